@@ -1,0 +1,50 @@
+# Shared helpers for the folders' CMakeLists.
+
+# kv_library(name SOURCES...): a static library whose headers are included as
+# "folder/file.h" from the repository root.
+function(kv_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# kv_test(name SOURCES... [LIBS libs...]): one GoogleTest program per subsystem.
+# Tests find the source tree and the built program folder through these
+# definitions, so they never depend on the working directory.
+function(kv_test name)
+  cmake_parse_arguments(KT "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${KT_SOURCES})
+  target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KV_PROGRAM_DIR="${KV_PROGRAM_DIR}"
+    KV_TOOLS_DIR="${KV_TOOLS_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endfunction()
+
+# kv_program(name SOURCES...): a program that lives in the program folder.
+function(kv_program name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KV_PROGRAM_DIR})
+endfunction()
+
+# kv_tool(name SOURCES...): a build-time tool (signature and catalogue compilers).
+function(kv_tool name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KV_TOOLS_DIR})
+endfunction()
+
+# kv_add_subdirectories(): every sub-folder with a CMakeLists.txt, in name order,
+# so that a new piece is one new folder and nobody edits a shared list.
+macro(kv_add_subdirectories)
+  file(GLOB _kv_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _kv_children)
+  foreach(_kv_child IN LISTS _kv_children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_kv_child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_kv_child}/CMakeLists.txt)
+      add_subdirectory(${_kv_child})
+    endif()
+  endforeach()
+endmacro()

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs the Debian packages that building, testing and running Karvelon need.
+# Run as root on a fresh Debian machine; as another user it only reports what is missing.
+set -eu
+
+PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libgl-dev xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev zip unzip python3"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -z "$missing" ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages:$missing" >&2
+  echo "Install them as root with:" >&2
+  echo "  apt-get install -y$missing" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+echo "apt-get install -y$missing"
+apt-get update
+apt-get install -y --no-install-recommends $missing
