@@ -1,5 +1,5 @@
 # The two commands of the README. Both set up a fresh Debian machine first.
-.PHONY: deps test run clean
+.PHONY: deps test run fuzz clean
 
 deps:
 	./scripts/install-deps.sh
@@ -16,3 +16,9 @@ run: deps
 
 clean:
 	rm -rf build
+
+# Builds the libFuzzer targets and replays each over its seed corpus (no new fuzzing).
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	./scripts/replay-fuzz-corpora.sh build/fuzz

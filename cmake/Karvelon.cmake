@@ -48,3 +48,15 @@ macro(kv_add_subdirectories)
     endif()
   endforeach()
 endmacro()
+
+# kv_fuzzer(name SOURCES... LIBS... SEEDS dir): a libFuzzer target. SEEDS names a
+# folder of the build tree that a seed generator fills; `make fuzz` replays it.
+function(kv_fuzzer name)
+  cmake_parse_arguments(KF "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${KF_SOURCES})
+  target_link_libraries(${name} PRIVATE ${KF_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+endfunction()
