@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "report/core/log_file.h"
+
+namespace kv {
+namespace {
+
+using namespace ReportFlags;
+namespace fs = std::filesystem;
+
+StatusWords Words() { return {"ARCH", "AUTO", "INF", "C", "M", "CL", "CF", "DEL"}; }
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class LogFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kvlog-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ReportList SampleReport() {
+    ReportList list;
+    list.AddReportEntry("", "", 0);
+    list.AddReportEntry("Resource /home", "", 0);
+    list.AddReportEntry("/home/a.com", "Eicar", rfInfectedFile | EngineColumn);
+    list.AddReportEntry("Files", "12", rfDetailColumn | SummaryColumn);
+    list.AddReportEntry("Label", "", rfDetailColumn | SummaryColumn);
+    list.AddReportEntry("/home/b.com", "V", rfInfectedFile | rfDeleted | EngineColumn);
+    return list;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(LogFileTest, LineShapes) {
+  ASSERT_EQ(CreateLog((dir_ / "r.log").string(), SampleReport(), Words()), 0);
+  EXPECT_EQ(Slurp(dir_ / "r.log"),
+            "\r\n"
+            "Resource /home\r\n"
+            "/home/a.com INF Eicar\r\n"
+            "Files 12\r\n"
+            "Label \r\n"
+            "/home/b.com INF V DEL\r\n");
+}
+
+TEST_F(LogFileTest, CreateReplacesAndEmptyReportLeavesEmptyFile) {
+  const std::string log = (dir_ / "r.log").string();
+  std::ofstream(log) << "old content that is longer than the new one";
+  ReportList empty;
+  EXPECT_EQ(CreateLog(log, empty, Words()), 0);
+  EXPECT_EQ(Slurp(log), "");
+}
+
+TEST_F(LogFileTest, CreateInMissingFolderFails) {
+  EXPECT_EQ(CreateLog((dir_ / "missing" / "r.log").string(), SampleReport(), Words()), 1);
+}
+
+TEST_F(LogFileTest, CreateThatRunsOutOfSpaceKeepsTheOldLog) {
+  const std::string log = (dir_ / "r.log").string();
+  std::ofstream(log) << "previous log\r\n";
+  ReportList big;
+  for (int i = 0; i < 200; ++i) big.AddReportEntry("/some/long/path/to/a/file.exe", "Virus", rfInfectedFile | 1);
+
+  // A file-size limit makes every write past 512 bytes fail, like a full disk.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old;
+  limit.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int result = CreateLog(log, big, Words());
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(Slurp(log), "previous log\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(LogFileTest, AppendFollowsWithoutSeparatorAndCreatesWhenMissing) {
+  const std::string log = (dir_ / "r.log").string();
+  ReportList first;
+  first.AddReportEntry("one", "", 0);
+  ReportList second;
+  second.AddReportEntry("two", "", 0);
+  AppendLog(log, first, Words());
+  AppendLog(log, second, Words());
+  EXPECT_EQ(Slurp(log), "one\r\ntwo\r\n");
+}
+
+TEST_F(LogFileTest, AppendFailuresAreReported) {
+  EXPECT_THROW(AppendLog((dir_ / "missing" / "r.log").string(), SampleReport(), Words()), LogWriteError);
+  EXPECT_THROW(AppendLog("/dev/full", SampleReport(), Words()), LogWriteError);
+}
+
+TEST_F(LogFileTest, ReadBackGivesOneLinePerEntryWhateverTheLineEnds) {
+  const std::string log = (dir_ / "r.log").string();
+  ASSERT_EQ(CreateLog(log, SampleReport(), Words()), 0);
+  EXPECT_EQ(ReadLogLines(log).size(), SampleReport().size());
+
+  std::ofstream(dir_ / "mixed.log", std::ios::binary) << "a\r\nb\rc\n\nd";
+  EXPECT_EQ(ReadLogLines((dir_ / "mixed.log").string()),
+            (std::vector<std::string>{"a", "b", "c", "", "d"}));
+  EXPECT_THROW(ReadLogLines((dir_ / "none.log").string()), std::runtime_error);
+}
+
+TEST_F(LogFileTest, ReplacingKeepsThePermissionsOfTheOldLog) {
+  const std::string log = (dir_ / "r.log").string();
+  std::ofstream(log) << "x";
+  fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(CreateLog(log, SampleReport(), Words()), 0);
+  EXPECT_EQ(fs::status(log).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+}  // namespace
+}  // namespace kv

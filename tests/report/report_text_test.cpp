@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "report/core/report_text.h"
+
+namespace kv {
+namespace {
+
+using namespace ReportFlags;
+
+StatusWords Words() {
+  return {"ARCH", "AUTO", "INF", "COPIED", "MOVED", "CLEANED", "FAILED", "DELETED"};
+}
+
+struct TextCase {
+  const char* text;
+  const char* detail;
+  std::uint32_t flags;
+  const char* expected;
+};
+
+class ReportEntryTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReportEntryTextTest, AppendsStatusWordsInOrder) {
+  const TextCase& c = GetParam();
+  ReportList list;
+  const ReportEntry& entry = list.AddReportEntry(c.text, c.detail, c.flags);
+  std::string out;
+  EXPECT_EQ(ReportEntryText(entry, Words(), out), c.flags);
+  EXPECT_EQ(out, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportEntryTextTest,
+    ::testing::Values(
+        TextCase{"", "", 0, ""},
+        TextCase{"/a.com", "Eicar", rfInfectedFile | EngineColumn, "/a.com INF Eicar"},
+        TextCase{"/a.com", "", rfInfectedFile | EngineColumn, "/a.com INF "},
+        TextCase{"/z.zip", "", rfInfectedArchive | EngineColumn, "/z.zip ARCH"},
+        TextCase{"X.COM", "V", rfInfectedMember | EngineColumn, "X.COM INF V"},
+        TextCase{"Boot Sector ", "B", rfInfectedSystemArea | EngineColumn, "Boot Sector  INF B"},
+        TextCase{"/d.doc", "", rfAutoMacro | rfInfectedFile | EngineColumn, "/d.doc INF  AUTO"},
+        TextCase{"/d.doc", "M", rfMacroVirus | rfInfectedFile | EngineColumn, "/d.doc INF M"},
+        TextCase{"/a", "V", rfInfectedFile | rfCleanFailed | rfCleaned, "/a INF V FAILED"},
+        TextCase{"/a", "V", rfInfectedFile | rfCleaned, "/a INF V CLEANED"},
+        TextCase{"/a", "V", rfInfectedFile | rfCopied | rfMoved | rfDeleted,
+                 "/a INF V COPIED MOVED DELETED"},
+        TextCase{"Files", "12", rfDetailColumn | SummaryColumn, "Files"}));
+
+TEST(ReportListTest, EmptyTextsAreStoredAsNone) {
+  ReportList list;
+  const ReportEntry& entry = list.AddReportEntry("", "", 0);
+  EXPECT_FALSE(entry.Text.has_value());
+  EXPECT_FALSE(entry.Detail.has_value());
+}
+
+TEST(ReportListTest, VisibilityListenerAndClear) {
+  ReportList list;
+  std::vector<std::size_t> added;
+  list.SetEntryAdded([&](std::size_t i) { added.push_back(i); });
+  EXPECT_FALSE(list.ReportVisible());
+  list.AddReportEntry("a", "", 0);
+  list.AddReportEntry("b", "", 0);
+  EXPECT_TRUE(list.ReportVisible());
+  EXPECT_EQ(added, (std::vector<std::size_t>{0, 1}));
+  list.ClearReport();
+  EXPECT_FALSE(list.ReportVisible());
+  EXPECT_EQ(list.size(), 0u);
+  EXPECT_EQ(list.at(0), nullptr);
+}
+
+TEST(ReportListTest, PictureOnlyWithAStrip) {
+  ReportList list;
+  ReportEntry& plain = list.AddReportEntry("a", "", 0);
+  ReportList::AttachReportPicture(plain, ReportStrip::None, 1, 4, 122);
+  EXPECT_FALSE(plain.Picture.has_value());
+  ReportEntry& header = list.AddReportEntry("b", "", 0);
+  ReportList::AttachReportPicture(header, ReportStrip::HeaderStrip, 3, 4, 122);
+  ASSERT_TRUE(header.Picture.has_value());
+  EXPECT_EQ(header.Picture->Frame, 3);
+  EXPECT_EQ(header.Picture->TextLeft, 122);
+}
+
+TEST(ReportListTest, EntriesStayPutWhileTheListGrows) {
+  ReportList list;
+  ReportEntry& first = list.AddReportEntry("first", "", 0);
+  for (int i = 0; i < 5000; ++i) list.AddReportEntry("x", "", 0);
+  EXPECT_EQ(first.TextOrEmpty(), "first");
+}
+
+}  // namespace
+}  // namespace kv
