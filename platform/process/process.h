@@ -1,0 +1,26 @@
+#pragma once
+// Starting the outside helper programs that ship in the program folder (the
+// sector reader, the cleaner). They are started from an argument vector, never
+// through a shell, so a file name can never become part of a command.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct ProcessResult {
+  bool Started = false;   // the program could be started at all
+  bool Finished = false;  // it ended within the time-out
+  int ExitCode = -1;      // its exit status when it ended normally, else -1
+};
+
+// Runs `argv[0]` with `argv`, in `workingFolder`, and waits up to `timeout`.
+// A program still running at the time-out is killed, so nothing it writes later
+// can be mistaken for a result. `idle` (may be empty) is called now and then
+// while waiting, so a window stays alive.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
+                         std::chrono::milliseconds timeout, const std::function<void()>& idle = {});
+
+}  // namespace kv

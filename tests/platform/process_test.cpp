@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/process/process.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kvproc-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Script(const std::string& name, const std::string& body) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ProcessTest, ExitCodeAndWorkingFolder) {
+  const std::string program = Script("helper", "echo \"$1\" > result\nexit 3");
+  const ProcessResult r = RunProcess({program, "a b; rm -rf /"}, dir_.string(), 5000ms);
+  EXPECT_TRUE(r.Started);
+  EXPECT_TRUE(r.Finished);
+  EXPECT_EQ(r.ExitCode, 3);
+  std::ifstream result(dir_ / "result");
+  std::string line;
+  std::getline(result, line);
+  EXPECT_EQ(line, "a b; rm -rf /");  // one argument, never a command
+}
+
+TEST_F(ProcessTest, MissingProgramIsNotStarted) {
+  const ProcessResult r = RunProcess({(dir_ / "SAFEBOOT.EXE").string()}, dir_.string(), 1000ms);
+  EXPECT_FALSE(r.Started);
+  EXPECT_FALSE(r.Finished);
+}
+
+TEST_F(ProcessTest, ProgramOverTheTimeOutIsKilledAndIdleRuns) {
+  const std::string program = Script("slow", "sleep 30\ntouch late");
+  int idleCalls = 0;
+  const ProcessResult r = RunProcess({program}, dir_.string(), 300ms, [&] { ++idleCalls; });
+  EXPECT_TRUE(r.Started);
+  EXPECT_FALSE(r.Finished);
+  EXPECT_EQ(r.ExitCode, -1);
+  EXPECT_GT(idleCalls, 0);
+}
+
+}  // namespace
+}  // namespace kv
