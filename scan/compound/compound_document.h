@@ -1,0 +1,127 @@
+#pragma once
+// Reader of Word 6/7 documents stored as OLE2 compound files.
+//
+// A compound file is a header followed by 512-byte sectors; sector n starts at
+// file offset (n + 1) * 512. A stream is a chain of sectors linked through the
+// FAT, whose sectors are listed in the header (109 of them at most). This
+// reader is narrow on purpose: it finds the WordDocument stream among the
+// first three directory entries, checks its file information block, loads the
+// command table (see command_table.h) and then reads and writes the stream
+// sector by sector along its chain. It does not walk the directory tree, does
+// not use the mini stream and reads the FAT only through the header's list.
+//
+// Everything in the file is untrusted: chains that loop, end early or point
+// past the file end a transfer short; a write never grows the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "scan/compound/command_table.h"
+#include "scan/compound/document_file.h"
+
+namespace kv {
+
+class CompoundDocument {
+ public:
+  static constexpr std::int32_t kOpened = 0;
+  static constexpr std::int32_t kCannotOpen = -1;
+  static constexpr std::int32_t kNotWordDocument = -2;
+  static constexpr std::int32_t kBadTableLength = -3;
+
+  static constexpr std::size_t kSectorSize = 512;
+  static constexpr std::size_t kHeaderSize = 80;
+  static constexpr std::uint32_t kMinTableLength = 27;
+
+  // Status: kOpened (command table loaded, on the first descriptor),
+  // kCannotOpen, kNotWordDocument, or kBadTableLength (shorter than 27 bytes or
+  // longer than the file). Whatever the status, the caller ends with
+  // CloseWordDocument. A previous document is closed first.
+  std::int32_t OpenWordDocument(const std::string& path, DocumentAccess access);
+  void CloseWordDocument();
+
+  // Transfers start where SetStreamPos put them and stop short at the end of
+  // the chain, of the file, or on an error; they return the bytes moved. The
+  // position afterwards is not defined: set it before every transfer.
+  void SetStreamPos(std::uint64_t offset);
+  std::size_t ReadStream(std::span<std::uint8_t> buffer);
+  std::size_t WriteStream(std::span<const std::uint8_t> data);
+
+  // File offset of a byte of the stream; nothing when the chain cannot reach it.
+  std::optional<std::uint64_t> MapStreamOffset(std::uint64_t offset);
+
+  // 0 when the current descriptor moved to the next one, -3 when there is none.
+  std::int32_t NextMacro();
+  // Looks up the current macro's entries in both name lists (CurrentNameA/B).
+  void FindMacroNames();
+
+  // The current macro; only meaningful after status kOpened.
+  MacroDescriptor CurrentMacro() const;
+  std::size_t CurrentDescriptor() const { return currentDescriptor_; }
+  std::uint16_t MacroCount() const { return layout_.MacroCount; }
+  bool HasNameLists() const { return layout_.NameListB.has_value(); }
+
+  // The entries FindMacroNames found, or nothing. Their text bytes are
+  // Table().subspan(entry.TextPosition(), entry.Length).
+  std::optional<NameListEntry> CurrentNameA() const { return currentNameA_; }
+  std::optional<NameListEntry> CurrentNameB() const { return currentNameB_; }
+  // The macro's name (from CurrentNameB), writable in Table; empty when none.
+  std::span<std::uint8_t> CurrentMacroName();
+  // The macro's text in the first list (from CurrentNameA); empty when none.
+  std::span<std::uint8_t> CurrentFirstListText();
+
+  // The command table in memory; it goes back to the document with
+  // SetStreamPos(TableOffset()) and WriteStream(Table()).
+  std::span<std::uint8_t> Table() { return table_; }
+  std::uint32_t TableOffset() const { return tableOffset_; }
+  std::uint32_t TableLength() const { return tableLength_; }
+  std::uint32_t StreamStart() const { return streamStart_; }
+
+  // Raw bytes of the open file (the whole file, not the stream), for callers
+  // that scan a document that is not of this kind.
+  std::size_t ReadFile(std::uint64_t offset, std::span<std::uint8_t> buffer) const;
+
+ private:
+  std::int32_t ReadWordDocument();
+  std::optional<std::uint32_t> FindWordDocumentEntry();
+  bool LoadFatSector(std::uint32_t index);
+  std::optional<std::uint32_t> NextSector(std::uint32_t sector);
+  std::optional<std::uint32_t> StreamSectorAt(std::uint64_t indexInStream);
+  template <typename Move>
+  std::size_t TransferAlongChain(std::size_t length, Move move);
+
+  DocumentFile file_;
+  std::uint8_t header_[kHeaderSize] = {};
+  std::uint64_t sectorsInFile_ = 0;
+  std::uint64_t directoryPos_ = 0;
+  std::uint32_t streamStart_ = 0;
+
+  // One FAT sector is cached; a short read leaves fewer usable entries.
+  std::uint32_t fatCache_[kSectorSize / 4] = {};
+  std::size_t fatCacheEntries_ = 0;
+  std::int64_t cachedFatIndex_ = -1;
+  std::uint64_t fatPos_ = 0;
+
+  // The stream's sectors in chain order as far as they have been walked, so
+  // that every position is looked up once per document however the callers
+  // jump about; chainEnded_ once a link is missing.
+  std::vector<std::uint32_t> chain_;
+  bool chainEnded_ = false;
+
+  std::uint32_t tableOffset_ = 0;
+  std::uint32_t tableLength_ = 0;
+  std::vector<std::uint8_t> table_;  // exactly TableLength bytes
+  bool tableLoaded_ = false;          // status kOpened was reached
+  CommandTableLayout layout_;
+  std::size_t currentDescriptor_ = 0;
+  std::optional<NameListEntry> currentNameA_;
+  std::optional<NameListEntry> currentNameB_;
+
+  std::uint64_t streamSector_ = 0;
+  std::uint32_t sectorOffset_ = 0;
+};
+
+}  // namespace kv

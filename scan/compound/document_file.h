@@ -1,0 +1,40 @@
+#pragma once
+// The open document file of the compound reader: positioned reads and writes
+// that never grow the file. A write that would pass the end of the file is cut
+// at the end, so a hostile sector number can never append to a user's document.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kv {
+
+enum class DocumentAccess { Read, ReadWrite };
+
+class DocumentFile {
+ public:
+  DocumentFile() = default;
+  ~DocumentFile();
+  DocumentFile(const DocumentFile&) = delete;
+  DocumentFile& operator=(const DocumentFile&) = delete;
+
+  // Opens an existing regular file. Anything else (missing, a folder, a FIFO,
+  // a device) is refused, so the reader never blocks on a pipe.
+  bool Open(const std::string& path, DocumentAccess access);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Size when the file was opened; writes are kept inside it.
+  std::uint64_t Size() const { return size_; }
+
+  // Both return the bytes transferred, fewer on end of file or error.
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const;
+  std::size_t WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data);
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace kv
