@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/scanrun/scan_runs.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records the window-side steps and answers the question with OK.
+class RecordingHost : public ScanRunHost {
+ public:
+  std::string ClockCaption() override { return "12.00.00 - 01/01/2026"; }
+  void SetTimerRunning(bool running) override { events.push_back(running ? "timer on" : "timer off"); }
+  void SetConnectEnabled(bool on) override { events.push_back(on ? "connect on" : "connect off"); }
+  bool AskToOpenReport() override {
+    events.push_back("ask");
+    return true;
+  }
+  void ShowMainWindow() override { events.push_back("show"); }
+  void OpenOrRaiseEnlargedReport() override { events.push_back("enlarge"); }
+  void ShowError(const std::string&) override { events.push_back("error"); }
+  std::vector<std::string> events;
+};
+
+std::string Message(int number) { return "M" + std::to_string(number); }
+
+class ScanRunsTest : public ::testing::Test {
+ protected:
+  ScanRunsTest()
+      : runs_(options_, report_, words_, Message,
+              [this](const std::string& entry) { return Scan(entry); }, host_) {}
+
+  ScanCounters Scan(const std::string& entry) {
+    scanned_.push_back(entry);
+    if (stopDuringScan_) options_.StopRequested = true;
+    ScanCounters c;
+    c.FilesSeen = 10;
+    c.FilesScanned = 4;
+    c.ArchivesOpened = 1;
+    c.InfectedFound = entry.find("bad") != std::string::npos ? 2 : 0;
+    return c;
+  }
+
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < report_.size(); ++i) lines.push_back(LogLineText(*report_.at(i), words_));
+    return lines;
+  }
+
+  // The report without its six header lines, for comparing run shapes.
+  std::vector<std::string> Body() const {
+    auto lines = Lines();
+    lines.erase(lines.begin(), lines.begin() + 6);
+    return lines;
+  }
+
+  static std::vector<std::string> EntryLines(const std::string& entry, int infected) {
+    return {"", "M189 " + entry, "", "", "M191 10", "M192 4", "M193 1", "M194 " + std::to_string(infected), ""};
+  }
+
+  ScanOptions options_;
+  ReportList report_;
+  StatusWords words_{"A", "B", "C", "D", "E", "F", "G", "H"};
+  RecordingHost host_;
+  ScanRuns runs_;
+  std::vector<std::string> scanned_;
+  bool stopDuringScan_ = false;
+};
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+const std::vector<std::string> kTotals2 = {"M195", "M191 20", "M192 8", "M193 2", "M209 0", ""};
+
+TEST_F(ScanRunsTest, CommandRunHeaderAndShapes) {
+  runs_.CommandRun({"/a/", "/b/"}, std::nullopt, {});
+  const auto lines = Lines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[3], "M188 12.00.00 - 01/01/2026");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(Body(), Join({EntryLines("/a/", 0), EntryLines("/b/", 0), kTotals2}));
+  ASSERT_TRUE(report_.at(0)->Picture.has_value());
+  EXPECT_EQ(report_.at(5)->Picture->Frame, 5);
+  // Summary pictures: frames 0-2 on the first three counts, none on the fourth.
+  EXPECT_EQ(report_.at(6 + 4)->Picture->Strip, ReportStrip::SummaryStripClean);
+  EXPECT_EQ(report_.at(6 + 6)->Picture->Frame, 2);
+  EXPECT_FALSE(report_.at(6 + 7)->Picture.has_value());
+}
+
+TEST_F(ScanRunsTest, CommandRunOverOneEntryHasNoTotals) {
+  runs_.CommandRun({"/a/"}, std::nullopt, {});
+  EXPECT_EQ(Body(), EntryLines("/a/", 0));
+}
+
+TEST_F(ScanRunsTest, DoubleClickScansTheFocusedEntryAndStillWritesTotals) {
+  runs_.CommandRun({"/a/", "/b/", "/c/"}, 2, {});
+  EXPECT_EQ(scanned_, (std::vector<std::string>{"/c/"}));
+  EXPECT_EQ(Body(), Join({EntryLines("/c/", 0), {"M195", "M191 10", "M192 4", "M193 1", "M209 0", ""}}));
+}
+
+TEST_F(ScanRunsTest, EmptyListLines) {
+  runs_.CommandRun({}, std::nullopt, {});
+  EXPECT_EQ(Body(), (std::vector<std::string>{"", "Nessuna risorsa selezionata!"}));
+  runs_.RequestRun({}, -1, {});
+  EXPECT_EQ(Lines().back(), "M211");
+}
+
+TEST_F(ScanRunsTest, StopDuringTheFirstOfThree) {
+  stopDuringScan_ = true;
+  runs_.CommandRun({"/a/", "/b/", "/c/"}, std::nullopt, {});
+  EXPECT_EQ(Body(), Join({EntryLines("/a/", 0), {"M195", "M191 10", "M192 4", "M193 1", "M209 0", ""}}));
+}
+
+TEST_F(ScanRunsTest, FindingsAskAndInfectedSummaryStrip) {
+  runs_.CommandRun({"/bad/"}, std::nullopt, {});
+  EXPECT_EQ(report_.at(6 + 4)->Picture->Strip, ReportStrip::SummaryStripInfected);
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"connect off", "timer off", "ask", "enlarge", "timer on",
+                                                    "connect on"}));
+}
+
+TEST_F(ScanRunsTest, RequestRunShapes) {
+  runs_.RequestRun({"/a", "/b"}, -1, {});
+  EXPECT_EQ(Lines()[4], "M148");
+  EXPECT_EQ(Body(), Join({EntryLines("/a/", 0), EntryLines("/b/", 0)}));  // two entries: no totals
+
+  report_.ClearReport();
+  runs_.RequestRun({"/a", "/b", "/c"}, -1, {});
+  EXPECT_EQ(Lines().back(), "");
+  EXPECT_EQ(Lines()[Lines().size() - 6], "M195");
+
+  report_.ClearReport();
+  runs_.RequestRun({"/a", "/b", "/c"}, 1, {});
+  EXPECT_EQ(Body(), EntryLines("/b/", 0));
+}
+
+TEST_F(ScanRunsTest, RequestFindingShowsTheWindowBeforeTheEnlargedReport) {
+  runs_.RequestRun({"/bad"}, -1, {});
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"timer off", "ask", "show", "enlarge", "timer on"}));
+}
+
+TEST_F(ScanRunsTest, RequestEntryNamingAFileIsScannedAsAFile) {
+  const fs::path file = fs::temp_directory_path() / ("kvrun-" + std::to_string(::getpid()) + ".com");
+  std::ofstream(file) << "x";
+  runs_.RequestRun({file.string()}, -1, {});
+  fs::remove(file);
+  EXPECT_EQ(scanned_, (std::vector<std::string>{file.string()}));
+}
+
+TEST_F(ScanRunsTest, SixthRequestAppendsTheAccumulatedReportThenClears) {
+  const fs::path log = fs::temp_directory_path() / ("kvrun-" + std::to_string(::getpid()) + ".log");
+  fs::remove(log);
+  ScanRunSettings settings;
+  settings.SaveReport = true;
+  settings.LogFileName = log.string();
+  for (int i = 0; i < 5; ++i) runs_.RequestRun({"/a"}, -1, settings);
+  EXPECT_FALSE(fs::exists(log));
+  const std::size_t fiveRuns = report_.size();
+  EXPECT_EQ(fiveRuns, 5 * (6 + 9u));
+
+  runs_.RequestRun({"/a"}, -1, settings);  // sixth: appends all five, then clears
+  EXPECT_EQ(ReadLogLines(log.string()).size(), fiveRuns);
+  EXPECT_EQ(report_.size(), 6 + 9u);
+
+  runs_.RequestRun({"/a"}, -1, settings);  // seventh: appends only the sixth
+  EXPECT_EQ(ReadLogLines(log.string()).size(), fiveRuns + 15);
+  EXPECT_EQ(runs_.ScanRequestCount(), 7u);
+  fs::remove(log);
+}
+
+TEST_F(ScanRunsTest, FailingAppendKeepsTheReportAndStopsTheRequest) {
+  ScanRunSettings settings;
+  settings.SaveReport = true;
+  settings.LogFileName = "/nonexistent-folder/report.log";
+  for (int i = 0; i < 5; ++i) runs_.RequestRun({"/a"}, -1, settings);
+  const std::size_t before = report_.size();
+  host_.events.clear();
+  runs_.RequestRun({"/a"}, -1, settings);
+  EXPECT_EQ(report_.size(), before);
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"timer off", "error"}));
+}
+
+TEST_F(ScanRunsTest, RunningScanRefusesANewRun) {
+  options_.ScanRunning = true;
+  EXPECT_FALSE(runs_.CommandRun({"/a/"}, std::nullopt, {}));
+  EXPECT_FALSE(runs_.RequestRun({"/a/"}, -1, {}));
+  EXPECT_TRUE(scanned_.empty());
+}
+
+TEST_F(ScanRunsTest, OptionsOfEachRunKind) {
+  ScanRunSettings settings;
+  settings.CheckSubfolders = false;
+  settings.CheckArchives = false;
+  runs_.CommandRun({"/a/"}, std::nullopt, settings);
+  EXPECT_FALSE(options_.CheckSubfolders);
+  EXPECT_FALSE(options_.CheckArchives);
+  EXPECT_TRUE(options_.FilterActive);
+  EXPECT_EQ(options_.ExtensionPatterns, kCommandRunPatterns);
+  runs_.RequestRun({"/a/"}, -1, settings);
+  EXPECT_TRUE(options_.CheckSubfolders);
+  EXPECT_EQ(options_.ExtensionPatterns, kRequestRunPatterns);
+}
+
+}  // namespace
+}  // namespace kv
