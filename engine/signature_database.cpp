@@ -1,0 +1,160 @@
+// Loading and releasing the signature database.
+//
+// "Matrix.DLL" starts with an 8-byte header (4 bytes not read, 2 bytes image
+// size, 2 bytes index size); the image, header included, is loaded at the same
+// offsets into a zero-filled block whose first 8 bytes stay zero. Bytes 28 to
+// image size - 3 are stored as the sum of their plain value and the plain
+// value of the next byte, so they are restored from the back. "Virus.seq"
+// holds 257 entries (offset, record count) and 3-byte records (signature
+// offset, class mask). "tbl02.dir" and "tbl02" are read whole.
+
+#include "engine/signature_database.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "engine/little_endian.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::uint32_t kMatrixHeaderSize = 8;
+constexpr std::uint32_t kFirstTransformedByte = 28;
+constexpr std::uint32_t kIndexRecordSize = 3;
+constexpr std::size_t kMacroBlockSlack = 16;
+
+// Reads exactly `size` bytes at the current position; false on a short read.
+bool ReadExactly(FileHandle& file, std::uint8_t* buffer, std::size_t size) {
+  const auto got = file.Read(buffer, size);
+  return got && *got == size;
+}
+
+// Restores the bytes stored as sums, from the back: each needs its successor
+// restored first, and the last two bytes were stored plain.
+void RestoreTransformedBytes(std::vector<std::uint8_t>& image) {
+  const std::size_t size = image.size();
+  if (size < kFirstTransformedByte + 3) return;
+  for (std::size_t i = size - 3; i >= kFirstTransformedByte; --i) {
+    image[i] = static_cast<std::uint8_t>(image[i] - image[i + 1]);
+  }
+}
+
+bool ObtainZeroedBlock(std::vector<std::uint8_t>& block, std::uint64_t size) {
+  try {
+    block.assign(static_cast<std::size_t>(size), 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+// A whole macro file in a block of its size + 16 zero bytes; a short read
+// keeps whatever came. False when the file cannot be opened or the block had.
+bool ReadMacroFile(const std::string& path, std::vector<std::uint8_t>& block) {
+  FileHandle file = FileHandle::OpenForReading(path);
+  if (!file.IsOpen()) return false;
+  const auto size = file.Size();
+  if (!size || !ObtainZeroedBlock(block, *size + kMacroBlockSlack)) return false;
+  (void)file.Read(block.data(), static_cast<std::size_t>(*size));
+  return true;
+}
+
+}  // namespace
+
+std::int32_t SignatureDatabase::LoadSignatures(const std::string& folder) {
+  FreeSignatures();
+  const std::int32_t result = LoadProgramSignatures(folder);
+  if (result != kLoadOk) return result;
+  const std::int32_t macroResult = LoadMacroTree(folder);
+  if (macroResult != kLoadOk) {
+    FreeSignatures();
+    return macroResult;
+  }
+  loaded_ = true;
+  return kLoadOk;
+}
+
+std::int32_t SignatureDatabase::LoadProgramSignatures(const std::string& folder) {
+  FileHandle matrix = FileHandle::OpenForReading(folder + "Matrix.DLL");
+  FileHandle sequence = FileHandle::OpenForReading(folder + "Virus.seq");
+  if (!matrix.IsOpen() || !sequence.IsOpen()) return kLoadCannotOpen;
+
+  std::uint8_t header[kMatrixHeaderSize];
+  if (!ReadExactly(matrix, header, sizeof header)) return kLoadTruncated;
+  const std::uint16_t imageSize = ReadLe16(header + 4);
+  const std::uint16_t indexSize = ReadLe16(header + 6);
+  // An image without room for its own header, or an index without its 257
+  // entries, cannot be read safely: treat it like a file shorter than it says.
+  if (imageSize < kMatrixHeaderSize || indexSize < kMinimumIndexSize) return kLoadTruncated;
+
+  std::vector<std::uint8_t> image;
+  if (!ObtainZeroedBlock(image, imageSize)) return kLoadNoMemoryOrMacroFiles;
+  if (!ReadExactly(matrix, image.data() + kMatrixHeaderSize, imageSize - kMatrixHeaderSize)) {
+    return kLoadTruncated;
+  }
+  RestoreTransformedBytes(image);
+
+  std::vector<std::uint8_t> index;
+  if (!ObtainZeroedBlock(index, indexSize)) return kLoadNoMemoryOrMacroFiles;
+  if (!ReadExactly(sequence, index.data(), indexSize)) return kLoadTruncated;
+
+  signatureArea_ = std::move(image);
+  DecodeIndex(index);
+  return kLoadOk;
+}
+
+// The lists are decoded once, so the matcher walks plain records: a record
+// that does not lie wholly in the index, or names a signature outside the
+// area, is dropped here instead of being read past its block.
+void SignatureDatabase::DecodeIndex(std::span<const std::uint8_t> index) {
+  indexRecords_.clear();
+  for (std::uint32_t entry = 0; entry < kIndexEntries; ++entry) {
+    const std::uint32_t listOffset = ReadLe16(&index[entry * 4]);
+    const std::uint32_t recordCount = ReadLe16(&index[entry * 4 + 2]);
+    listStart_[entry] = static_cast<std::uint32_t>(indexRecords_.size());
+    for (std::uint32_t i = 0; i < recordCount; ++i) {
+      const std::size_t at = listOffset + std::size_t{i} * kIndexRecordSize;
+      if (at + kIndexRecordSize > index.size()) break;
+      const IndexRecord record{ReadLe16(&index[at]), index[at + 2]};
+      if (record.SignatureOffset >= signatureArea_.size()) continue;
+      indexRecords_.push_back(record);
+    }
+    listLength_[entry] = static_cast<std::uint32_t>(indexRecords_.size()) - listStart_[entry];
+  }
+}
+
+std::int32_t SignatureDatabase::LoadMacroTree(const std::string& folder) {
+  if (!ReadMacroFile(folder + "tbl02.dir", macroTreeDirectory_) ||
+      !ReadMacroFile(folder + "tbl02", macroTree_)) {
+    return kLoadNoMemoryOrMacroFiles;
+  }
+  return kLoadOk;
+}
+
+void SignatureDatabase::FreeSignatures() {
+  loaded_ = false;
+  // swap with empties so the memory itself goes, not only the sizes
+  std::vector<std::uint8_t>().swap(signatureArea_);
+  std::vector<IndexRecord>().swap(indexRecords_);
+  listStart_.fill(0);
+  listLength_.fill(0);
+  std::vector<std::uint8_t>().swap(macroTreeDirectory_);
+  std::vector<std::uint8_t>().swap(macroTree_);
+}
+
+std::span<const IndexRecord> SignatureDatabase::IndexList(unsigned entry) const {
+  if (entry >= kIndexEntries || !loaded_) return {};
+  return std::span<const IndexRecord>(indexRecords_).subspan(listStart_[entry], listLength_[entry]);
+}
+
+std::uint32_t SignatureDatabase::MacroTreeStart(std::uint8_t byte) const {
+  const std::size_t at = std::size_t{byte} * 2;
+  if (at + 2 > macroTreeDirectory_.size()) return kNoMacroTree;
+  return ReadLe16(&macroTreeDirectory_[at]);
+}
+
+}  // namespace kv

@@ -1,0 +1,105 @@
+#pragma once
+// The signature database: the program signatures ("Matrix.DLL" with its index
+// "Virus.seq"), the macro tree ("tbl02.dir", "tbl02") and the macro name file
+// ("tbl02.nam"), with the names of the last findings.
+//
+// The blocks are ordinary heap memory, readable and writable only: embedded
+// routines are never run (see the signature matcher), so nothing here needs to
+// be executable or locked. Every reader of the blocks checks its offsets
+// against their sizes; the loader only guarantees the minimum sizes below.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/file_handle.h"
+#include "engine/match_window.h"
+
+namespace kv {
+
+// Results of LoadSignatures.
+inline constexpr std::int32_t kLoadOk = 0;
+inline constexpr std::int32_t kLoadCannotOpen = -1;             // Matrix.DLL or Virus.seq
+inline constexpr std::int32_t kLoadNoMemoryOrMacroFiles = -2;   // or tbl02.dir / tbl02 missing
+inline constexpr std::int32_t kLoadTruncated = -3;              // shorter than its header says
+
+// One record of an index list: a signature to try and the window classes it
+// applies to.
+struct IndexRecord {
+  std::uint16_t SignatureOffset = 0;  // from the start of Matrix.DLL
+  std::uint8_t ClassMask = 0;
+};
+
+class SignatureDatabase {
+ public:
+  static constexpr unsigned kEntryPointList = 256;  // index entry tried at a window's start
+  static constexpr std::uint32_t kIndexEntries = 257;
+  static constexpr std::uint32_t kMinimumIndexSize = kIndexEntries * 4;
+  static constexpr std::uint16_t kNoMacroTree = 65535;  // directory entry: no tree for this byte
+
+  // Loads the four database files from `folder`, which ends with its separator
+  // (the names are appended as they stand). Returns one of the kLoad codes;
+  // after a failure the database is empty.
+  std::int32_t LoadSignatures(const std::string& folder);
+  // Releases every block; a later load starts from nothing.
+  void FreeSignatures();
+  bool IsLoaded() const { return loaded_; }
+
+  // The program signatures: the image of Matrix.DLL, transformed bytes restored.
+  std::span<const std::uint8_t> SignatureArea() const { return signatureArea_; }
+  // The records of index entry 0-255 (a byte) or kEntryPointList, in list order.
+  // Records that lay outside Virus.seq or name a signature outside the area
+  // were dropped at load.
+  std::span<const IndexRecord> IndexList(unsigned entry) const;
+  // Start of the tree for input beginning with `byte`, or kNoMacroTree.
+  std::uint32_t MacroTreeStart(std::uint8_t byte) const;
+  std::span<const std::uint8_t> MacroTree() const { return macroTree_; }
+
+  // The macro name file is opened by the scan driver for one resource scan,
+  // from `folder` + "tbl02.nam". Opening empties the NameCache, whose offset
+  // refers to the file that was open.
+  bool OpenMacroNameFile(const std::string& folder);
+  void CloseMacroNameFile();
+  bool IsMacroNameFileOpen() const { return macroNameFile_.IsOpen(); }
+
+  // The NameCache: the offset of the last name read from the macro name file
+  // (-1 when empty); the name itself is CurrentMacroVirusName.
+  void ResetNameCache() { nameCacheOffset_ = -1; }
+  std::int32_t NameCacheOffset() const { return nameCacheOffset_; }
+
+  // Sets CurrentVirusName from the NameRecord of the first hit of a signature
+  // match. Without a hit the name is empty.
+  void DecodeVirusName(const HitList& hits);
+  // Sets CurrentMacroVirusName from the macro name file, at the name offset of
+  // the first hit of a tree match, unless the NameCache already holds it.
+  // Without a hit, or when the name cannot be read (file closed, offset past
+  // its end, name cut short), the name is empty and the NameCache is emptied,
+  // so that the next finding tries the file again.
+  void ReadMacroVirusName(const HitList& hits);
+
+  const std::string& CurrentVirusName() const { return currentVirusName_; }
+  const std::string& CurrentMacroVirusName() const { return currentMacroVirusName_; }
+
+ private:
+  std::int32_t LoadProgramSignatures(const std::string& folder);
+  std::int32_t LoadMacroTree(const std::string& folder);
+  void DecodeIndex(std::span<const std::uint8_t> index);
+
+  bool loaded_ = false;
+  std::vector<std::uint8_t> signatureArea_;
+  std::vector<IndexRecord> indexRecords_;
+  // For each index entry, the first of its records in indexRecords_ and their number.
+  std::array<std::uint32_t, kIndexEntries> listStart_{};
+  std::array<std::uint32_t, kIndexEntries> listLength_{};
+  std::vector<std::uint8_t> macroTreeDirectory_;
+  std::vector<std::uint8_t> macroTree_;
+
+  FileHandle macroNameFile_;
+  std::int32_t nameCacheOffset_ = -1;
+  std::string currentVirusName_;
+  std::string currentMacroVirusName_;
+};
+
+}  // namespace kv

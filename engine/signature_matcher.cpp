@@ -1,0 +1,41 @@
+#include "engine/signature_matcher.h"
+
+#include "engine/signature_interpreter.h"
+
+namespace kv {
+
+namespace {
+
+// Tries one index list at one position. False when the hit list is full and
+// the match operation must end.
+bool TryList(const SignatureDatabase& database, const MatchWindow& window, HitList& hits,
+             unsigned entry, std::uint32_t position) {
+  for (const IndexRecord& record : database.IndexList(entry)) {
+    if (hits.IsFull()) return false;
+    if ((record.ClassMask & window.WindowClass) == 0) continue;
+    if (const auto nameRecord = TrySignature(database.SignatureArea(), window,
+                                             record.SignatureOffset, position)) {
+      hits.Add(*nameRecord);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void MatchSignatures(const SignatureDatabase& database, const MatchWindow& window, HitList& hits) {
+  hits.Clear();
+  if (window.Buffer == nullptr) return;
+  // The last byte of the window never starts a match.
+  for (std::uint32_t position = 0; position + 1 < window.Count; ++position) {
+    if (!TryList(database, window, hits, window.Buffer[position], position)) return;
+  }
+}
+
+void MatchEntryList(const SignatureDatabase& database, const MatchWindow& window, HitList& hits) {
+  hits.Clear();
+  if (window.Buffer == nullptr || window.Count == 0) return;
+  TryList(database, window, hits, SignatureDatabase::kEntryPointList, 0);
+}
+
+}  // namespace kv
