@@ -1,0 +1,63 @@
+#pragma once
+// The scanner's options and persisted lists.
+//
+// The options live in the settings file KARVELON.INI; the resource list and
+// the download folders of internet mode live in "List.cfg" and "auto.cfg" in
+// the program folder. The main window reads them all when it is created and
+// writes them back when it closes; the scheduler, internet mode and the
+// installer read or write single keys of their own through ProfileFile.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/profile/whole_file.h"
+
+namespace kv {
+
+// The drives, folders and files to check, in the order the user sees them.
+using ResourceList = std::vector<std::string>;
+
+// Where the settings are kept. Tests point both at folders of their own.
+struct SettingsLocation {
+  std::string ProgramFolder;  // ends in "/": holds the list files and the default log
+  std::string SettingsFile;   // the path of KARVELON.INI
+};
+
+// ProgramFolder() and SettingsFilePath() of this process.
+SettingsLocation DefaultSettingsLocation();
+
+inline constexpr const char* kResourceListFile = "List.cfg";
+inline constexpr const char* kDownloadListFile = "auto.cfg";
+
+// Everything the main window reads at start and writes at close. The defaults
+// are those of a first start, before anything was read.
+struct Settings {
+  bool TimerActive = false;     // the schedule toggle SpeedButton6 is down
+  bool InternetActive = false;  // the internet-mode toggle SpeedButton7 is down
+  bool SaveLog = true;          // SalvaReport1 is checked: save the report after a scan
+  // The file name of the log dialogs SaveDialog1 and OpenDialog2. Empty when
+  // SaveLog was off at start; written back whatever SaveLog says.
+  std::string LogFileName;
+  // Read once at start; the scanner never writes it (the installer does).
+  std::uint16_t LanguageNumber = 1;
+  ResourceList Resources;                    // the items of imgLBox2
+  std::vector<std::string> DownloadFolders;  // the items of imgLBox3
+};
+
+// Reads "auto.cfg" and the keys read at start, in the order the main window
+// needs them. `Resources` is left empty: it is read later in the window's
+// creation, by LoadResourceList. Nothing here fails: whatever is missing or
+// unreadable gives its default.
+Settings LoadSettings(const SettingsLocation& where);
+
+// The entries of "List.cfg"; the single entry "/" (the whole machine) when the
+// file is missing or unreadable.
+ResourceList LoadResourceList(const SettingsLocation& where);
+
+// Writes "List.cfg", then the keys "Internet"/"Active", "Timer"/"Active",
+// "SaveLog"/"Active" and "LogFile"/"Active", then "auto.cfg". The first write
+// that fails stops the rest and is returned; what was written before it stays.
+WriteStatus SaveSettings(const SettingsLocation& where, const Settings& settings);
+
+}  // namespace kv

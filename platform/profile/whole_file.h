@@ -1,0 +1,40 @@
+#pragma once
+// Reading and writing small files (settings, lists) as a whole.
+//
+// A file is never rewritten in place: the new contents go to a fresh file in
+// the same folder, which is flushed to the disk and then renamed over the old
+// one. A write that fails at any step therefore leaves the previous file as it
+// was, and the failure is handed back to the caller rather than lost.
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace kv {
+
+// The outcome of writing a file. `Error` is empty when the write worked.
+struct [[nodiscard]] WriteStatus {
+  std::error_code Error;
+  std::string Path;  // the file that could not be written
+
+  bool Ok() const { return !Error; }
+  // A text for the error box: the file and the system's reason.
+  std::string Message() const;
+
+  static WriteStatus Failed(std::string path, std::error_code error) { return {error, std::move(path)}; }
+};
+
+struct FileContents {
+  std::string Bytes;
+  std::error_code Error;  // empty when the whole file was read
+};
+
+// Reads the whole of a regular file. Anything else (a folder, a FIFO that
+// would block, a device that never ends) is an error, not a file to read.
+FileContents ReadWholeFile(const std::string& path);
+
+// Replaces `path` with `bytes` as described above. A replaced file keeps its
+// permission bits; a new one gets the usual ones (0666 less the umask).
+WriteStatus ReplaceWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace kv
