@@ -1,0 +1,195 @@
+// Decoding of one member: stored members are copied window by window, every
+// other method goes through zlib's raw inflate (no zlib or gzip wrapper,
+// 32768-byte history). The compressed bytes are read in blocks of at most
+// 32768 bytes and never past the member's compressed size or the end of the
+// file; the decoded bytes collect in one window that is handed to the hook
+// whenever it is full, and once more at the end of a deflated member.
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <new>
+
+#include <zlib.h>
+
+#include "scan/zip/file_reads.h"
+#include "scan/zip/zip_reader.h"
+
+namespace kv {
+namespace {
+
+constexpr std::size_t kInputBlock = 32768;
+// A few bytes of slack after the block, as the reader has always allocated.
+constexpr std::size_t kInputBufferSize = kInputBlock + 16;
+
+// The member's compressed bytes, read block by block.
+class CompressedInput {
+ public:
+  CompressedInput(const ZipEntry& entry, std::uint64_t compressedSize)
+      : fd_(entry.Archive), pos_(entry.DataPos) {
+    const std::uint64_t inFile = entry.ArchiveSize > pos_ ? entry.ArchiveSize - pos_ : 0;
+    remaining_ = std::min(compressedSize, inFile);
+  }
+
+  // Reads the next block into `buffer` (room for kInputBlock bytes) and returns
+  // its length; 0 once the member's bytes are used up. A short read (the file
+  // changed under us, or an I/O error) ends the input.
+  std::size_t Refill(std::uint8_t* buffer) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, kInputBlock));
+    const std::size_t got = ReadAt(fd_, pos_, {buffer, want});
+    pos_ += got;
+    remaining_ = got == want ? remaining_ - got : 0;
+    return got;
+  }
+
+  bool Exhausted() const { return remaining_ == 0; }
+
+ private:
+  int fd_;
+  std::uint64_t pos_;
+  std::uint64_t remaining_ = 0;
+};
+
+// Hands decoded windows to the hook, applying the member limit and the shared
+// budget, and calls the progress and pump callbacks once per window.
+class WindowDelivery {
+ public:
+  WindowDelivery(ZipEntry& entry, ZipWindowHook& hook, const std::uint8_t* window)
+      : entry_(entry), hook_(hook), window_(window) {}
+
+  // Returns kZipExtractOk to go on (or, after the last window, for success),
+  // otherwise the status that ends the member.
+  std::int32_t Deliver(std::size_t count, bool last) {
+    std::uint64_t allowed = count;
+    const std::uint64_t memberRoom =
+        entry_.MemberLimit > entry_.BytesOut ? entry_.MemberLimit - entry_.BytesOut : 0;
+    if (allowed > memberRoom) allowed = memberRoom;
+    if (entry_.Budget != nullptr) allowed = entry_.Budget->Take(allowed);
+    const bool cut = allowed < count;
+    if (cut && allowed == 0) return kZipExtractLimit;
+
+    ZipWindow window;
+    window.Data = window_;
+    window.Count = static_cast<std::size_t>(allowed);
+    window.Offset = entry_.BytesOut;
+    window.First = first_;
+    window.Last = last && !cut;
+    window.UncompressedSize = entry_.Central.UncompressedSize;
+    first_ = false;
+    entry_.BytesOut += allowed;
+
+    const bool goOn = hook_.FlushWindow(window);
+    if (entry_.Progress) entry_.Progress(entry_.BytesOut, entry_.Central.UncompressedSize);
+    if (entry_.Pump) entry_.Pump();
+    if (cut) return kZipExtractLimit;
+    return goOn ? kZipExtractOk : kZipExtractStopped;
+  }
+
+ private:
+  ZipEntry& entry_;
+  ZipWindowHook& hook_;
+  const std::uint8_t* window_;
+  bool first_ = true;
+};
+
+// A stored member: the bytes read are the decoded bytes. A member cut short by
+// the end of the file delivers what is there.
+std::int32_t CopyStored(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* window) {
+  std::size_t count = input.Refill(window);
+  if (count == 0) return kZipExtractNoInput;
+  for (;;) {
+    const bool last = input.Exhausted();
+    const std::int32_t status = delivery.Deliver(count, last);
+    if (status != kZipExtractOk || last) return status;
+    count = input.Refill(window);
+  }
+}
+
+class InflateStream {
+ public:
+  InflateStream() { ok_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
+  ~InflateStream() {
+    if (ok_) inflateEnd(&stream_);
+  }
+  InflateStream(const InflateStream&) = delete;
+  InflateStream& operator=(const InflateStream&) = delete;
+
+  bool Ok() const { return ok_; }
+  z_stream& Stream() { return stream_; }
+
+ private:
+  z_stream stream_{};
+  bool ok_ = false;
+};
+
+// A deflated member, decoded until its final block. Running out of compressed
+// bytes first is a failure, so a stream that never ends stops with its input.
+std::int32_t Inflate(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* inputBuffer,
+                     std::uint8_t* window) {
+  const std::size_t first = input.Refill(inputBuffer);
+  if (first == 0) return kZipExtractNoInput;
+  InflateStream inflater;
+  if (!inflater.Ok()) return kZipExtractNoMemory;
+  z_stream& zs = inflater.Stream();
+  zs.next_in = inputBuffer;
+  zs.avail_in = static_cast<uInt>(first);
+  std::size_t filled = 0;
+  for (;;) {
+    zs.next_out = window + filled;
+    zs.avail_out = static_cast<uInt>(kZipWindowSize - filled);
+    const uInt inBefore = zs.avail_in;
+    const uInt outBefore = zs.avail_out;
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc == Z_MEM_ERROR) return kZipExtractNoMemory;
+    if (rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END) return kZipExtractBadData;
+    filled = kZipWindowSize - zs.avail_out;
+    // A full window goes out at once; the end of the stream then sends what
+    // is left, which is nothing when the output filled the last window.
+    if (filled == kZipWindowSize) {
+      const std::int32_t status = delivery.Deliver(filled, false);
+      if (status != kZipExtractOk) return status;
+      filled = 0;
+      if (rc != Z_STREAM_END) continue;
+    }
+    if (rc == Z_STREAM_END) return delivery.Deliver(filled, true);
+    if (zs.avail_in == 0) {
+      const std::size_t count = input.Refill(inputBuffer);
+      if (count == 0) return kZipExtractTruncated;
+      zs.next_in = inputBuffer;
+      zs.avail_in = static_cast<uInt>(count);
+    } else if (zs.avail_in == inBefore && zs.avail_out == outBefore) {
+      // Input left, room left, nothing done: inflate cannot go on.
+      return kZipExtractBadData;
+    }
+  }
+}
+
+std::int32_t Decode(ZipEntry& entry, ZipWindowHook& hook) {
+  entry.BytesOut = 0;
+  const std::unique_ptr<std::uint8_t[]> inputBuffer(new (std::nothrow) std::uint8_t[kInputBufferSize]);
+  // Zeroed, so bytes past a short first window are defined.
+  const std::unique_ptr<std::uint8_t[]> window(new (std::nothrow) std::uint8_t[kZipWindowSize]());
+  if (!inputBuffer || !window) return kZipExtractNoBuffer;
+  if (entry.Status != kZipStatusOk || entry.Archive < 0) return kZipExtractNoInput;
+  // The size is taken as a signed 32-bit number: 0 and sizes from 2 GiB up
+  // (the ZIP64 marker among them) give nothing to read.
+  const std::uint32_t compressedSize = entry.Central.CompressedSize;
+  if (compressedSize == 0 || compressedSize > static_cast<std::uint32_t>(INT32_MAX)) {
+    return kZipExtractNoInput;
+  }
+  CompressedInput input(entry, compressedSize);
+  WindowDelivery delivery(entry, hook, window.get());
+  if (entry.Local.Method == 0) return CopyStored(input, delivery, window.get());
+  return Inflate(input, delivery, inputBuffer.get(), window.get());
+}
+
+}  // namespace
+
+std::int32_t ZipExtract(ZipEntry& entry, ZipWindowHook& hook) {
+  std::int32_t status = Decode(entry, hook);
+  const bool ended = hook.EndMember();
+  if (!ended && status == kZipExtractOk) status = kZipExtractStopped;
+  return status;
+}
+
+}  // namespace kv

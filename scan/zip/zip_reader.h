@@ -1,0 +1,94 @@
+#pragma once
+// The ZIP reader: walks the members of an archive through its central
+// directory and decodes one member at a time, window by window, into a hook
+// chosen by the caller (zip_window.h).
+//
+// Calling order:
+//   ZipEntry entry;                  // optionally set the limits, Progress, Pump
+//   ZipOpen(path, entry);
+//   while (entry.Status == kZipStatusOk) {
+//     ... look at entry.Name and entry.Local.Method ...
+//     ZipExtract(entry, hook);       // 0 when the member was decoded completely
+//     ZipNext(entry);
+//   }
+//   ZipClose(entry);
+//
+// Everything read from the archive is untrusted. Member names are only
+// reported, never turned into paths here; offsets and sizes are checked
+// against the file before use; a walk ends after at most as many steps as the
+// end record promises, and each step moves forward through the directory.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "scan/zip/zip_budget.h"
+#include "scan/zip/zip_records.h"
+#include "scan/zip/zip_window.h"
+
+namespace kv {
+
+// ZipEntry.Status
+inline constexpr std::int32_t kZipStatusOk = 0;             // positioned on a member
+inline constexpr std::int32_t kZipStatusNoMoreMembers = 1;  // the walk is over
+inline constexpr std::int32_t kZipStatusBadArchive = -1;    // no end record, or a bad central header
+inline constexpr std::int32_t kZipStatusTooSmall = -2;      // 22 bytes or less
+inline constexpr std::int32_t kZipStatusCannotOpen = -3;    // missing, unreadable, or not a regular file
+
+// Results of ZipExtract. Callers test for zero; the upgrade shows the number.
+inline constexpr std::int32_t kZipExtractOk = 0;
+inline constexpr std::int32_t kZipExtractNoInput = 1;    // no compressed byte could be read
+inline constexpr std::int32_t kZipExtractNoBuffer = -4;  // the buffers could not be allocated
+inline constexpr std::int32_t kZipExtractBadData = 2;    // the inflater rejected the data
+inline constexpr std::int32_t kZipExtractNoMemory = 3;   // the inflater could not get memory
+inline constexpr std::int32_t kZipExtractTruncated = 4;  // the compressed data ended before the final block
+inline constexpr std::int32_t kZipExtractLimit = 5;      // cut by the member limit or the shared budget
+inline constexpr std::int32_t kZipExtractStopped = 6;    // the hook stopped the member or failed to end it
+
+// Progress of the member being decoded, after every window.
+using ZipProgress = std::function<void(std::uint64_t bytesOut, std::uint32_t uncompressedSize)>;
+// Lets the user interface handle its pending events, once per window.
+using ZipPump = std::function<void()>;
+
+// The caller's record of one open archive and its current member.
+struct ZipEntry {
+  ZipEntry() = default;
+  ~ZipEntry();
+  ZipEntry(const ZipEntry&) = delete;
+  ZipEntry& operator=(const ZipEntry&) = delete;
+
+  // Set by the caller; kept by ZipOpen and for every member.
+  std::uint64_t MemberLimit = kZipMemberLimit;  // decoded bytes at which a member is cut
+  ZipOutputBudget* Budget = nullptr;            // shared budget of the top-level file; not owned
+  ZipProgress Progress;                         // may be empty
+  ZipPump Pump;                                 // may be empty
+
+  // The reader's state.
+  std::string Name;  // the current member's name as stored after its local header
+  int Archive = -1;  // the open archive file
+  std::uint64_t ArchiveSize = 0;
+  ZipEndRecord EndRecord;  // EntriesOnDisk counts the members still to visit
+  std::uint64_t DirectoryPos = 0;  // file offset of the current central header
+  ZipCentralHeader Central;
+  ZipLocalHeader Local;
+  std::uint64_t DataPos = 0;  // file offset of the member's data
+  std::int32_t Status = kZipStatusNoMoreMembers;
+  std::uint64_t BytesOut = 0;  // decoded bytes of the current member delivered so far
+};
+
+// Opens the archive and positions `entry` on its first member; the outcome is
+// in entry.Status. On any non-zero Status the archive is closed again. An
+// archive still open in `entry` is closed first.
+void ZipOpen(const std::filesystem::path& path, ZipEntry& entry);
+
+// Moves to the next member; the outcome is in entry.Status.
+void ZipNext(ZipEntry& entry);
+
+// Decodes the current member through `hook`, one ZipWindow at a time.
+std::int32_t ZipExtract(ZipEntry& entry, ZipWindowHook& hook);
+
+// Closes the archive. Safe to call more than once; the destructor calls it too.
+void ZipClose(ZipEntry& entry);
+
+}  // namespace kv

@@ -1,0 +1,55 @@
+#pragma once
+// What the ZIP reader hands out while it decodes a member: one window of
+// decoded bytes at a time, to a hook chosen by the caller. The scanner's hook
+// runs the matcher over chosen windows; the writing hook (zip_writing_hook.h)
+// puts every window into a file.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kv {
+
+// The size of the decode window: no window holds more decoded bytes than this.
+inline constexpr std::size_t kZipWindowSize = 32768;
+
+struct ZipWindow {
+  // The new decoded bytes. Only [Data, Data + Count) belongs to the member;
+  // the rest of the window buffer is left over from earlier windows (or zero).
+  const std::uint8_t* Data = nullptr;
+  std::size_t Count = 0;  // 0 .. kZipWindowSize; the final window may be empty
+  // Offset of Data[0] in the member's decoded bytes. The windows of one member
+  // come in order and without gaps: each Offset is the previous Offset + Count.
+  std::uint64_t Offset = 0;
+  bool First = false;  // the member's first window
+  bool Last = false;   // the decoder has reached the member's end with this window
+  // The member's size as the central directory gives it. Nothing checks it
+  // against the decoded bytes: a member may deliver more or fewer. The
+  // scanner's end-of-member match is the window where Offset + Count reaches
+  // this size, which a member whose sizes disagree never has.
+  std::uint32_t UncompressedSize = 0;
+};
+
+// The window hook. One object serves one member or a whole archive; the reader
+// calls it once per decoded window and once at the member's end.
+//
+// A scanning hook takes the member's entry offset from the first window (the
+// window type detection of the file window reader). That offset can be
+// negative (a backward jump at the member's start) and would then point before
+// the first window: the hook chooses whether to match from the window start or
+// to leave the entry pass out; it must never form a pointer before Data.
+class ZipWindowHook {
+ public:
+  virtual ~ZipWindowHook() = default;
+
+  // Returns false to stop the member: no further window follows, and the
+  // extraction reports kZipExtractStopped.
+  virtual bool FlushWindow(const ZipWindow& window) = 0;
+
+  // Called once at the end of every extraction, whatever its outcome (also
+  // when no window came). Returns false when the hook failed to finish its
+  // work; the extraction then reports kZipExtractStopped unless it already
+  // failed otherwise.
+  virtual bool EndMember() { return true; }
+};
+
+}  // namespace kv

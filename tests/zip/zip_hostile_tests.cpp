@@ -1,0 +1,245 @@
+// Crafted and damaged archives: every walk ends, every extraction returns, and
+// nothing is read or written outside a buffer (the suite runs under the
+// address sanitizer).
+
+#include <functional>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "scan/zip/zip_reader.h"
+#include "tests/zip/zip_test_support.h"
+
+namespace kv::test {
+namespace {
+
+const Bytes& Content() {
+  static const Bytes content = Text(50000);
+  return content;
+}
+
+// A deflate stream whose blocks never include a final one: empty stored blocks
+// (header bits 000, LEN 0, NLEN 0xFFFF), as many as fit.
+Bytes NeverEndingDeflate(std::size_t blocks) {
+  Bytes out;
+  for (std::size_t i = 0; i < blocks; ++i) {
+    for (int b : {0x00, 0x00, 0x00, 0xFF, 0xFF}) out.push_back(static_cast<std::uint8_t>(b));
+  }
+  return out;
+}
+
+Bytes Deflated() { return RawDeflate(Content()); }
+
+Bytes Head(const Bytes& bytes, std::size_t count) { return Bytes(bytes.begin(), bytes.begin() + count); }
+
+// An archive of one crafted member followed by a plain one, so that every
+// case also shows whether the walk goes on after the bad member.
+Bytes WithFollower(const std::function<void(ZipMemberSpec&)>& craft, std::uint16_t method = 8) {
+  ZipWriter writer;
+  ZipMemberSpec member;
+  member.Name = "crafted.exe";
+  member.Data = Content();
+  member.Method = method;
+  craft(member);
+  writer.Add(member);
+  writer.AddStored("follower.com", ToBytes("still read"));
+  return writer.Build();
+}
+
+// The offset of the end record in an archive whose length does not depend on
+// the field being set.
+std::uint32_t EndRecordOffset(const ZipWriter& writer) {
+  return static_cast<std::uint32_t>(writer.Build().size() - 22);
+}
+
+struct HostileCase {
+  const char* what;
+  std::function<Bytes()> build;
+  std::optional<std::int32_t> crafted;  // ZipExtract of the crafted member; none: any
+  // Expected bytes of the crafted member; empty: not compared.
+  std::function<Bytes()> data;
+};
+
+TEST(ZipHostile, CraftedMembers) {
+  const HostileCase cases[] = {
+      {"deflate stream that never ends",
+       [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = NeverEndingDeflate(20000); }); },
+       kZipExtractTruncated, [] { return Bytes{}; }},
+      {"corrupt deflate data (reserved block type)",
+       [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = Bytes(1000, 0xFF); }); },
+       kZipExtractBadData, {}},
+      {"deflate stream cut short, compressed size to match",
+       [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = Head(Deflated(), Deflated().size() / 2); }); },
+       kZipExtractTruncated, {}},
+      {"compressed size smaller than the deflate stream",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) {
+           m.CentralCompressedSize = static_cast<std::uint32_t>(Deflated().size() / 2);
+         });
+       },
+       kZipExtractTruncated, {}},
+      {"compressed size larger than the deflate stream: decoding ends at the final block",
+       [] { return WithFollower([](ZipMemberSpec& m) { m.CentralCompressedSize = 0x7FFFFFFF; }); },
+       kZipExtractOk, [] { return Content(); }},
+      {"stored member running past the end of the file",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) { m.CentralCompressedSize = 0x7FFFFFFF; }, 0);
+       },
+       kZipExtractOk, {}},
+      {"compressed size from 2 GiB up is not read",
+       [] { return WithFollower([](ZipMemberSpec& m) { m.CentralCompressedSize = 0xFFFFFFFF; }); },
+       kZipExtractNoInput, [] { return Bytes{}; }},
+      {"uncompressed size that lies is not checked",
+       [] { return WithFollower([](ZipMemberSpec& m) { m.CentralUncompressedSize = 7; }); },
+       kZipExtractOk, [] { return Content(); }},
+      {"local sizes that disagree are not used",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) {
+           m.LocalCompressedSize = 1;
+           m.LocalUncompressedSize = 0xFFFFFFFF;
+         });
+       },
+       kZipExtractOk, [] { return Content(); }},
+      {"local header offset past the end of the file",
+       [] { return WithFollower([](ZipMemberSpec& m) { m.LocalHeaderOffset = 0xFFFFFF00; }); },
+       kZipExtractNoInput, [] { return Bytes{}; }},
+      {"local header pointing into the central directory",
+       [] {
+         ZipWriter probe;
+         probe.AddDeflated("crafted.exe", Content()).AddStored("follower.com", ToBytes("still read"));
+         const std::uint32_t end = EndRecordOffset(probe);
+         return WithFollower([end](ZipMemberSpec& m) { m.LocalHeaderOffset = end - 60; });
+       },
+       std::nullopt, {}},
+      {"local header whose name runs past the end of the file",
+       [] {
+         // The archive comment holds a local header with the longest name.
+         std::string header(30, '\0');
+         header.replace(0, 4, "PK\3\4");
+         header[26] = header[27] = '\xFF';
+         const auto build = [&header](std::uint32_t localOffset) {
+           ZipWriter w;
+           w.AddDeflated("crafted.exe", Content()).Last().LocalHeaderOffset = localOffset;
+           w.AddStored("follower.com", ToBytes("still read"));
+           w.Comment = header;
+           return w.Build();
+         };
+         return build(static_cast<std::uint32_t>(build(0).size() - 30));
+       },
+       kZipExtractNoInput, [] { return Bytes{}; }},
+      {"method that is neither stored nor deflated goes to the inflater",
+       [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = ToBytes("plain bytes"); }, 12); },
+       kZipExtractBadData, {}},
+  };
+  TempFolder folder;
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ExtractedArchive result = ExtractAll(folder, c.build());
+    ASSERT_EQ(result.OpenStatus, kZipStatusOk);
+    ASSERT_EQ(result.Members.size(), 2u);
+    if (c.crafted) {
+      EXPECT_EQ(result.Members[0].Result, *c.crafted);
+    }
+    if (c.data) {
+      EXPECT_EQ(result.Members[0].Data, c.data());
+    }
+    EXPECT_EQ(result.Members[1].Name, "follower.com");
+    EXPECT_EQ(result.Members[1].Data, ToBytes("still read"));
+    EXPECT_EQ(result.FinalStatus, kZipStatusNoMoreMembers);
+  }
+}
+
+struct DamagedCase {
+  const char* what;
+  std::function<Bytes()> build;
+  std::int32_t open;
+  std::size_t members;
+  std::int32_t finalStatus;
+};
+
+TEST(ZipHostile, DamagedDirectories) {
+  const DamagedCase cases[] = {
+      {"archive cut in the middle of the directory",
+       [] {
+         ZipWriter w;
+         w.AddStored("a", ToBytes("1")).AddStored("b", ToBytes("2"));
+         const Bytes full = w.Build();
+         return Head(full, full.size() - 30);
+       },
+       kZipStatusBadArchive, 0, kZipStatusBadArchive},
+      {"archive cut in the middle of a member, end record kept",
+       [] {
+         ZipWriter w;
+         w.AddStored("a", Text(5000));
+         Bytes full = w.Build();
+         full.erase(full.begin() + 1000, full.begin() + 3000);
+         return full;
+       },
+       kZipStatusBadArchive, 0, kZipStatusBadArchive},
+      {"long central extra fields",
+       [] {
+         ZipWriter w;
+         w.AddStored("a", ToBytes("1")).Last().CentralExtra = Bytes(60000, 0);
+         w.AddStored("b", ToBytes("2")).Last().CentralExtra = Bytes(65535, 0);
+         return w.Build();
+       },
+       kZipStatusOk, 2, kZipStatusNoMoreMembers},
+      {"second central header with a bad signature",
+       [] {
+         ZipWriter w;
+         w.AddStored("a", ToBytes("1")).AddStored("b", ToBytes("2")).Last().CentralSignature = 0;
+         return w.Build();
+       },
+       kZipStatusOk, 1, kZipStatusBadArchive},
+      {"end record count far above what the file could hold",
+       [] {
+         ZipWriter w;
+         w.AddStored("a", ToBytes("1"));
+         w.EntryCount = 0xFFFF;
+         return w.Build();
+       },
+       kZipStatusOk, 1, kZipStatusBadArchive},
+      {"comment length field that lies",
+       [] {
+         ZipWriter w;
+         w.AddStored("a", ToBytes("1"));
+         w.CommentLength = 0xFFFF;
+         return w.Build();
+       },
+       kZipStatusOk, 1, kZipStatusNoMoreMembers},
+  };
+  TempFolder folder;
+  for (const DamagedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ExtractedArchive result = ExtractAll(folder, c.build());
+    EXPECT_EQ(result.OpenStatus, c.open);
+    EXPECT_EQ(result.Members.size(), c.members);
+    EXPECT_EQ(result.FinalStatus, c.finalStatus);
+  }
+}
+
+// A download cut short: a prefix is refused unless it still holds the whole
+// end record (only the comment was cut), and no length makes the end-record
+// search read outside the file.
+TEST(ZipHostile, EveryPrefixOfAnArchiveIsRefused) {
+  ZipWriter writer;
+  writer.AddDeflated("a.exe", Text(3000)).AddStored("b.com", Noise(700));
+  writer.Comment = "comment";
+  const Bytes full = writer.Build();
+  const std::size_t endRecordEnd = full.size() - writer.Comment.size();
+  TempFolder folder;
+  const auto path = folder / "prefix.zip";
+  WriteFileBytes(path, full);
+  for (std::size_t keep = full.size() - 1; keep != std::size_t(-1); --keep) {
+    std::filesystem::resize_file(path, keep);
+    ZipEntry entry;
+    ZipOpen(path, entry);
+    const std::int32_t expected = keep <= 22             ? kZipStatusTooSmall
+                                  : keep < endRecordEnd ? kZipStatusBadArchive
+                                                         : kZipStatusOk;
+    EXPECT_EQ(entry.Status, expected) << keep;
+  }
+}
+
+}  // namespace
+}  // namespace kv::test

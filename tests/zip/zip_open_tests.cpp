@@ -1,0 +1,198 @@
+// Opening an archive and walking its members: finding the end record, the
+// statuses of broken archives, and the directory walk.
+
+#include <functional>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "scan/zip/zip_reader.h"
+#include "tests/zip/zip_test_support.h"
+
+namespace kv::test {
+namespace {
+
+Bytes OneMemberArchive(const std::string& comment) {
+  ZipWriter writer;
+  writer.AddStored("a.com", ToBytes("hello"));
+  writer.Comment = comment;
+  return writer.Build();
+}
+
+struct OpenCase {
+  const char* what;
+  std::function<Bytes()> build;
+  std::int32_t status;
+};
+
+TEST(ZipOpen, StatusOfEachKindOfFile) {
+  const OpenCase cases[] = {
+      {"empty file", [] { return Bytes{}; }, kZipStatusTooSmall},
+      {"22 bytes: an end record alone", [] { return ZipWriter{}.Build(); }, kZipStatusTooSmall},
+      {"23 bytes without a signature", [] { return Bytes(23, 'x'); }, kZipStatusBadArchive},
+      {"no members: the directory offset points at the end record",
+       [] {
+         ZipWriter w;
+         w.Comment = "x";
+         return w.Build();
+       },
+       kZipStatusBadArchive},
+      {"one member, no comment", [] { return OneMemberArchive(""); }, kZipStatusOk},
+      {"short comment", [] { return OneMemberArchive("a comment"); }, kZipStatusOk},
+      {"comment of 2026 bytes", [] { return OneMemberArchive(std::string(2026, 'c')); }, kZipStatusOk},
+      {"comment of 2027 bytes", [] { return OneMemberArchive(std::string(2027, 'c')); },
+       kZipStatusBadArchive},
+      {"plain text", [] { return Text(5000); }, kZipStatusBadArchive},
+      {"signature too close to the end for a whole record",
+       [] {
+         Bytes b = Text(100);
+         const Bytes tail = {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0};
+         b.insert(b.end(), tail.begin(), tail.end());
+         return b;
+       },
+       kZipStatusBadArchive},
+      {"central header signature broken",
+       [] {
+         ZipWriter w;
+         w.AddStored("a", ToBytes("x")).Last().CentralSignature = 0x02014B51;
+         return w.Build();
+       },
+       kZipStatusBadArchive},
+      {"directory offset past the end of the file",
+       [] {
+         ZipWriter w;
+         w.AddStored("a", ToBytes("x"));
+         w.DirectoryOffset = 0xFFFFFFF0;
+         return w.Build();
+       },
+       kZipStatusBadArchive},
+      {"central header cut by the end of the file",
+       [] {
+         ZipWriter w;
+         w.AddStored("a", ToBytes("x"));
+         const std::size_t size = w.Build().size();
+         w.DirectoryOffset = static_cast<std::uint32_t>(size - 30);
+         return w.Build();
+       },
+       kZipStatusBadArchive},
+  };
+  TempFolder folder;
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto path = folder / "case.zip";
+    WriteFileBytes(path, c.build());
+    ZipEntry entry;
+    ZipOpen(path, entry);
+    EXPECT_EQ(entry.Status, c.status);
+    if (c.status != kZipStatusOk) {
+      EXPECT_EQ(entry.Archive, -1) << "a failed open leaves nothing open";
+    }
+  }
+}
+
+TEST(ZipOpen, WhatCannotBeOpenedGivesMinus3) {
+  TempFolder folder;
+  const auto fifo = folder / "fifo.zip";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The FIFO must be refused without blocking the open.
+  for (const auto& path : {folder / "missing.zip", folder.Path(), fifo}) {
+    SCOPED_TRACE(path.string());
+    ZipEntry entry;
+    ZipOpen(path, entry);
+    EXPECT_EQ(entry.Status, kZipStatusCannotOpen);
+    EXPECT_EQ(entry.Archive, -1);
+  }
+}
+
+TEST(ZipWalk, VisitsMembersInDirectoryOrderThenReportsNoMore) {
+  ZipWriter writer;
+  writer.AddStored("first.com", ToBytes("one"));
+  writer.AddDeflated("second.exe", Text(1000));
+  writer.AddStored("dir/", {});
+  TempFolder folder;
+  const ExtractedArchive result = ExtractAll(folder, writer.Build());
+  ASSERT_EQ(result.OpenStatus, kZipStatusOk);
+  ASSERT_EQ(result.Members.size(), 3u);
+  EXPECT_EQ(result.Members[0].Name, "first.com");
+  EXPECT_EQ(result.Members[0].Method, 0);
+  EXPECT_EQ(result.Members[1].Name, "second.exe");
+  EXPECT_EQ(result.Members[1].Method, 8);
+  EXPECT_EQ(result.Members[2].Name, "dir/");
+  EXPECT_EQ(result.FinalStatus, kZipStatusNoMoreMembers);
+}
+
+TEST(ZipWalk, NameComesFromTheLocalHeaderAndNextAfterTheEndStaysAtOne) {
+  ZipWriter writer;
+  writer.AddStored("local.com", ToBytes("x")).Last().CentralName = "a much longer central name.txt";
+  writer.AddStored("b.com", ToBytes("y"));
+  TempFolder folder;
+  const auto path = folder / "names.zip";
+  WriteFileBytes(path, writer.Build());
+  ZipEntry entry;
+  ZipOpen(path, entry);
+  ASSERT_EQ(entry.Status, kZipStatusOk);
+  EXPECT_EQ(entry.Name, "local.com");
+  ZipNext(entry);  // steps over the central name by its central length
+  ASSERT_EQ(entry.Status, kZipStatusOk);
+  EXPECT_EQ(entry.Name, "b.com");
+  ZipNext(entry);
+  EXPECT_EQ(entry.Status, kZipStatusNoMoreMembers);
+  ZipNext(entry);
+  EXPECT_EQ(entry.Status, kZipStatusNoMoreMembers);
+  ZipClose(entry);
+  ZipClose(entry);
+  EXPECT_EQ(entry.Archive, -1);
+  EXPECT_TRUE(entry.Name.empty());
+}
+
+struct CountCase {
+  const char* what;
+  std::uint16_t entries;
+  std::size_t visited;
+  std::int32_t finalStatus;
+};
+
+// The end record's count decides how far the walk goes; the directory itself
+// decides where it must stop.
+TEST(ZipWalk, EntryCountOfTheEndRecord) {
+  const CountCase cases[] = {
+      {"count as written", 3, 3, kZipStatusNoMoreMembers},
+      {"count smaller than the directory", 2, 2, kZipStatusNoMoreMembers},
+      {"count larger than the directory", 9, 3, kZipStatusBadArchive},
+      {"largest count", 0xFFFF, 3, kZipStatusBadArchive},
+      {"count 0 still shows the first member", 0, 1, kZipStatusNoMoreMembers},
+  };
+  TempFolder folder;
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipWriter writer;
+    writer.AddStored("a", ToBytes("1")).AddStored("b", ToBytes("2")).AddStored("c", ToBytes("3"));
+    writer.EntryCount = c.entries;
+    const ExtractedArchive result = ExtractAll(folder, writer.Build());
+    EXPECT_EQ(result.Members.size(), c.visited);
+    EXPECT_EQ(result.FinalStatus, c.finalStatus);
+  }
+}
+
+TEST(ZipWalk, ReopeningAnEntryStartsAfresh) {
+  TempFolder folder;
+  ZipWriter one;
+  one.AddStored("one", ToBytes("1"));
+  ZipWriter two;
+  two.AddStored("two", ToBytes("2")).AddStored("three", ToBytes("3"));
+  WriteFileBytes(folder / "one.zip", one.Build());
+  WriteFileBytes(folder / "two.zip", two.Build());
+  ZipEntry entry;
+  ZipOpen(folder / "one.zip", entry);
+  ZipNext(entry);
+  EXPECT_EQ(entry.Status, kZipStatusNoMoreMembers);
+  ZipOpen(folder / "two.zip", entry);
+  ASSERT_EQ(entry.Status, kZipStatusOk);
+  EXPECT_EQ(entry.Name, "two");
+  ZipNext(entry);
+  EXPECT_EQ(entry.Name, "three");
+}
+
+}  // namespace
+}  // namespace kv::test

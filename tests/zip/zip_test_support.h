@@ -1,0 +1,90 @@
+#pragma once
+// Helpers shared by the ZIP reader's tests: a private temporary folder, a hook
+// that keeps every window it is given, and the standard `zip` tool run from an
+// argument vector.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scan/zip/zip_reader.h"
+#include "tests/zip/writer/zip_writer.h"
+
+namespace kv::test {
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+Bytes ReadFileBytes(const std::filesystem::path& path);
+
+// Deterministic test content: `Text` compresses well, `Noise` does not.
+Bytes Text(std::size_t size);
+Bytes Noise(std::size_t size, std::uint32_t seed = 1);
+
+struct SeenWindow {
+  Bytes Data;  // exactly the window's Count bytes
+  std::uint64_t Offset = 0;
+  bool First = false;
+  bool Last = false;
+  std::uint32_t UncompressedSize = 0;
+};
+
+// Copies every window it is given; stops the member after `StopAfter` windows
+// when that is set.
+class CollectingHook : public ZipWindowHook {
+ public:
+  bool FlushWindow(const ZipWindow& window) override;
+  bool EndMember() override {
+    ++Ends;
+    return true;
+  }
+
+  Bytes Joined() const;
+
+  std::vector<SeenWindow> Windows;
+  int Ends = 0;
+  std::optional<std::size_t> StopAfter;
+};
+
+struct ExtractedMember {
+  std::string Name;
+  std::uint16_t Method = 0;
+  std::int32_t Result = 0;
+  Bytes Data;
+};
+
+struct ExtractedArchive {
+  std::int32_t OpenStatus = 0;   // Status right after ZipOpen
+  std::int32_t FinalStatus = 0;  // Status when the walk ended
+  std::vector<ExtractedMember> Members;
+};
+
+// Opens `path` and extracts every member in the reader's calling order.
+ExtractedArchive ExtractAll(const std::filesystem::path& path,
+                            std::uint64_t memberLimit = kZipMemberLimit);
+
+// Writes `archive` to `folder`/name and extracts it.
+ExtractedArchive ExtractAll(const TempFolder& folder, const Bytes& archive,
+                            std::uint64_t memberLimit = kZipMemberLimit);
+
+// Runs `argv` (argv[0] found on PATH) in `folder`, with stdin from `input` when
+// given; returns the exit status, or -1 when it could not be run.
+int RunTool(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+            const std::optional<std::filesystem::path>& input = std::nullopt);
+
+bool ZipToolAvailable();
+
+}  // namespace kv::test

@@ -1,0 +1,101 @@
+// Archives made at test time by the standard `zip` tool, read back member by
+// member. Such archives carry local extra fields longer than the central ones
+// (time stamps) and folder entries.
+
+#include <gtest/gtest.h>
+
+#include "scan/zip/zip_reader.h"
+#include "tests/zip/zip_test_support.h"
+
+namespace kv::test {
+namespace {
+
+class ZipTool : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ZipToolAvailable()) << "the `zip` tool is missing (scripts/install-deps.sh installs it)";
+    std::filesystem::create_directory(folder_ / "in");
+    std::filesystem::create_directory(folder_ / "in" / "sub");
+  }
+
+  void AddInput(const std::string& name, const Bytes& data) {
+    WriteFileBytes(folder_ / "in" / name, data);
+    inputs_.emplace_back(name, data);
+  }
+
+  // Zips the inputs (and the folder entry "sub/") with the given switches.
+  std::filesystem::path MakeArchive(const std::vector<std::string>& switches) {
+    std::vector<std::string> argv = {"zip", "-q"};
+    argv.insert(argv.end(), switches.begin(), switches.end());
+    argv.push_back("../made.zip");
+    argv.push_back("sub");
+    for (const auto& [name, data] : inputs_) argv.push_back(name);
+    EXPECT_EQ(RunTool(argv, folder_ / "in"), 0);
+    return folder_ / "made.zip";
+  }
+
+  TempFolder folder_;
+  std::vector<std::pair<std::string, Bytes>> inputs_;
+};
+
+TEST_F(ZipTool, EveryMemberReadsBackAsItWent) {
+  AddInput("text.exe", Text(200000));
+  AddInput("noise.com", Noise(70000));
+  AddInput("empty.com", {});
+  AddInput("sub/deep.doc", Text(5000));
+  const std::vector<std::string> levels[] = {{"-n", ".com"}, {"-0"}};
+  for (const auto& level : levels) {
+    SCOPED_TRACE(level[0]);
+    std::filesystem::remove(folder_ / "made.zip");
+    const ExtractedArchive result = ExtractAll(MakeArchive(level));
+    ASSERT_EQ(result.OpenStatus, kZipStatusOk);
+    ASSERT_EQ(result.Members.size(), inputs_.size() + 1);
+    EXPECT_EQ(result.Members[0].Name, "sub/");
+    EXPECT_EQ(result.Members[0].Result, kZipExtractNoInput) << "a folder entry has no data";
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+      const ExtractedMember& member = result.Members[i + 1];
+      SCOPED_TRACE(member.Name);
+      EXPECT_EQ(member.Name, inputs_[i].first);
+      EXPECT_EQ(member.Data, inputs_[i].second);
+      EXPECT_EQ(member.Result, inputs_[i].second.empty() ? kZipExtractNoInput : kZipExtractOk);
+    }
+    EXPECT_EQ(result.FinalStatus, kZipStatusNoMoreMembers);
+  }
+}
+
+TEST_F(ZipTool, StoredAndDeflatedMembersSideBySide) {
+  AddInput("text.exe", Text(200000));
+  AddInput("noise.com", Noise(70000));
+  const ExtractedArchive result = ExtractAll(MakeArchive({"-n", ".com"}));
+  ASSERT_EQ(result.Members.size(), 3u);
+  EXPECT_EQ(result.Members[1].Method, 8);
+  EXPECT_EQ(result.Members[2].Method, 0);
+}
+
+// The tool writes comments line by line; the end record's comment is set here
+// to an exact length instead, on the tool's archive.
+TEST_F(ZipTool, ArchiveCommentWithinAndBeyondTheSearchedTail) {
+  AddInput("a.com", Text(3000));
+  const Bytes made = ReadFileBytes(MakeArchive({}));
+  ASSERT_GE(made.size(), 22u);
+  const struct {
+    std::size_t length;
+    std::int32_t status;
+  } cases[] = {{0, kZipStatusOk}, {1, kZipStatusOk}, {2026, kZipStatusOk}, {2027, kZipStatusBadArchive}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    Bytes withComment = made;
+    withComment[withComment.size() - 2] = static_cast<std::uint8_t>(c.length);
+    withComment[withComment.size() - 1] = static_cast<std::uint8_t>(c.length >> 8);
+    const Bytes comment = Text(c.length);
+    withComment.insert(withComment.end(), comment.begin(), comment.end());
+    const auto path = folder_ / "commented.zip";
+    WriteFileBytes(path, withComment);
+    ZipEntry entry;
+    ZipOpen(path, entry);
+    EXPECT_EQ(entry.Status, c.status);
+  }
+}
+
+}  // namespace
+}  // namespace kv::test
