@@ -1,0 +1,49 @@
+#pragma once
+// Everything one scan shares: the engine (database, match window, hits), the
+// switches and counters, the report that findings go to, the folders, and the
+// few things the scan asks of whoever shows it (a caption for what is being
+// scanned, a pump that lets a window handle its events). The engine knows no
+// window: a command-line scan leaves the callbacks empty.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/scan_engine.h"
+#include "engine/scan_options.h"
+#include "report/core/report_list.h"
+
+namespace kv {
+
+// The engine's buffer: its first 4000 bytes are the matcher's file window.
+inline constexpr std::uint32_t kEngineBufferSize = 4096;
+inline constexpr std::uint32_t kFileWindowSize = 4000;
+
+struct ScanCallbacks {
+  std::function<void(const std::string&)> SetStatus;  // the StatusLabel's caption
+  std::function<void()> Pump;                         // one round of pending events
+  std::function<void(bool)> SetStartEnabled;          // SpeedButton1
+  std::function<void(const std::string&)> SetStopCaption;  // SpeedButton2
+
+  void Status(const std::string& text) const {
+    if (SetStatus) SetStatus(text);
+  }
+  void PumpEvents() const {
+    if (Pump) Pump();
+  }
+};
+
+struct ScanContext {
+  ScanEngine engine;
+  ScanOptions options;
+  ScanCounters counters;
+  ReportList* report = nullptr;      // not owned; the window's or kvscan's report
+  std::string programFolder;         // ends with "/"
+  std::string tempFolder;            // ends with "/"
+  ScanCallbacks callbacks;
+  // Held for one resource entry by the scan driver.
+  std::array<std::uint8_t, kEngineBufferSize> engineBuffer{};
+};
+
+}  // namespace kv
