@@ -3,13 +3,13 @@
 // once as a bare command table. A write that grows the file, or a transfer
 // that reports more bytes than asked, stops the fuzzer.
 
-#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,33 +19,42 @@
 
 namespace {
 
-std::string ScratchPath() {
-  static std::string path;
-  if (path.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvfuzz-compound.XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) std::abort();
-    ::close(fd);
-    path = pattern;
-    std::atexit([] { ::unlink(path.c_str()); });
-  }
-  return path;
+// The document lives in memory (a memfd) and the reader opens it by its
+// /proc path, so every input costs no disk writes.
+struct Scratch {
+  int fd = -1;
+  std::string path;
+};
+
+const Scratch& ScratchFile() {
+  static const Scratch scratch = [] {
+    Scratch s;
+    s.fd = ::memfd_create("kvfuzz-compound", MFD_CLOEXEC);
+    if (s.fd < 0) std::abort();
+    s.path = "/proc/self/fd/" + std::to_string(s.fd);
+    return s;
+  }();
+  return scratch;
 }
 
 void Require(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-void WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  Require(fd >= 0);
+void WriteScratch(const Scratch& scratch, const std::uint8_t* data, std::size_t size) {
+  Require(::ftruncate(scratch.fd, 0) == 0);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = ::write(fd, data + done, size - done);
+    const ssize_t put = ::pwrite(scratch.fd, data + done, size - done, static_cast<off_t>(done));
     Require(put > 0);
     done += static_cast<std::size_t>(put);
   }
-  ::close(fd);
+}
+
+std::uint64_t ScratchSize(const Scratch& scratch) {
+  struct stat info {};
+  Require(::fstat(scratch.fd, &info) == 0);
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 void FuzzCommandTable(const std::uint8_t* data, std::size_t size) {
@@ -67,11 +76,11 @@ void FuzzCommandTable(const std::uint8_t* data, std::size_t size) {
 }
 
 void FuzzDocument(const std::uint8_t* data, std::size_t size) {
-  const std::string path = ScratchPath();
-  WriteScratch(path, data, size);
+  const Scratch& scratch = ScratchFile();
+  WriteScratch(scratch, data, size);
 
   kv::CompoundDocument doc;
-  const std::int32_t status = doc.OpenWordDocument(path, kv::DocumentAccess::ReadWrite);
+  const std::int32_t status = doc.OpenWordDocument(scratch.path, kv::DocumentAccess::ReadWrite);
   std::vector<std::uint8_t> probe(1024);
   doc.SetStreamPos(size / 3);
   Require(doc.ReadStream(probe) <= probe.size());
@@ -96,7 +105,7 @@ void FuzzDocument(const std::uint8_t* data, std::size_t size) {
     Require(doc.WriteStream(doc.Table()) <= doc.TableLength());
   }
   doc.CloseWordDocument();
-  Require(std::filesystem::file_size(path) == size);
+  Require(ScratchSize(scratch) == size);
 }
 
 }  // namespace

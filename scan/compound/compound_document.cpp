@@ -198,9 +198,9 @@ std::size_t CompoundDocument::WriteStream(std::span<const std::uint8_t> data) {
 }
 
 std::int32_t CompoundDocument::NextMacro() {
-  if (!tableLoaded_) return kBadTableLength;
+  if (!tableLoaded_) return kNoNextMacro;
   const auto next = NextMacroDescriptor(table_, currentDescriptor_);
-  if (!next) return kBadTableLength;
+  if (!next) return kNoNextMacro;
   currentDescriptor_ = *next;
   currentNameA_.reset();
   currentNameB_.reset();

@@ -31,6 +31,7 @@ class CompoundDocument {
   static constexpr std::int32_t kCannotOpen = -1;
   static constexpr std::int32_t kNotWordDocument = -2;
   static constexpr std::int32_t kBadTableLength = -3;
+  static constexpr std::int32_t kNoNextMacro = -3;  // NextMacro's answer at the last descriptor
 
   static constexpr std::size_t kSectorSize = 512;
   static constexpr std::size_t kHeaderSize = 80;
@@ -53,7 +54,7 @@ class CompoundDocument {
   // File offset of a byte of the stream; nothing when the chain cannot reach it.
   std::optional<std::uint64_t> MapStreamOffset(std::uint64_t offset);
 
-  // 0 when the current descriptor moved to the next one, -3 when there is none.
+  // 0 when the current descriptor moved to the next one, kNoNextMacro when there is none.
   std::int32_t NextMacro();
   // Looks up the current macro's entries in both name lists (CurrentNameA/B).
   void FindMacroNames();
