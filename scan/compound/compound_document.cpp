@@ -142,10 +142,13 @@ std::optional<std::uint32_t> CompoundDocument::NextSector(std::uint32_t sector) 
   return fatCache_[slot];
 }
 
-// A chain longer than the sectors the file holds must visit one twice: that
-// bound is what stops a looping chain.
+// A chain longer than the sectors the file holds, or than the sectors the
+// reachable FAT describes (plus the last one, which needs no successor), must
+// visit one twice: that bound is what stops a looping chain.
 std::optional<std::uint32_t> CompoundDocument::StreamSectorAt(std::uint64_t indexInStream) {
-  if (!file_.IsOpen() || indexInStream >= sectorsInFile_) return std::nullopt;
+  const std::uint64_t fatSectors = std::min(LoadLe32(header_, kFatCountPos), kHeaderFatListLength);
+  const std::uint64_t longestChain = std::min(sectorsInFile_, fatSectors * kFatEntriesPerSector + 1);
+  if (!file_.IsOpen() || indexInStream >= longestChain) return std::nullopt;
   while (chain_.size() <= indexInStream) {
     if (chainEnded_) return std::nullopt;
     const auto sector = chain_.empty() ? std::optional<std::uint32_t>(streamStart_) : NextSector(chain_.back());
