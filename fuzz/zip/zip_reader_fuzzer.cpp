@@ -1,0 +1,109 @@
+// Feeds arbitrary bytes to the ZIP reader as an archive file, walks every
+// member and decodes it alternately into a checking hook and, with the writing
+// hook, into a file. Besides the sanitizers' findings it stops on any broken
+// promise of the reader: windows out of order or too large, output past the
+// limits, a file that does not end where the member ended.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "scan/zip/zip_reader.h"
+#include "scan/zip/zip_writing_hook.h"
+
+namespace {
+
+constexpr std::uint64_t kMemberLimit = 1 << 20;
+constexpr std::uint64_t kBudget = 4 << 20;
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+class CheckingHook : public kv::ZipWindowHook {
+ public:
+  bool FlushWindow(const kv::ZipWindow& window) override {
+    Require(window.Count <= kv::kZipWindowSize);
+    Require(window.Offset == next_);
+    Require(window.First == (windows_ == 0));
+    Require(!ended_);
+    // Touch every byte handed out, so an overread shows.
+    for (std::size_t i = 0; i < window.Count; ++i) sum_ += window.Data[i];
+    next_ += window.Count;
+    ++windows_;
+    ended_ = window.Last;
+    return sum_ % 251 != 7 || windows_ < 3;  // now and then, stop a member
+  }
+
+  std::uint64_t Delivered() const { return next_; }
+
+ private:
+  std::uint64_t next_ = 0;
+  std::size_t windows_ = 0;
+  bool ended_ = false;
+  unsigned sum_ = 0;
+};
+
+int MemoryFile(const char* name) {
+  const int fd = ::memfd_create(name, MFD_CLOEXEC);
+  Require(fd >= 0);
+  return fd;
+}
+
+std::uint64_t FileSize(int fd) {
+  struct stat info {};
+  Require(::fstat(fd, &info) == 0);
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const int archive = MemoryFile("archive");
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(archive, data + done, size - done);
+    Require(n > 0);
+    done += static_cast<std::size_t>(n);
+  }
+  const int output = MemoryFile("member");
+
+  kv::ZipOutputBudget budget(kBudget);
+  std::uint64_t spent = 0;
+  kv::ZipEntry entry;
+  entry.MemberLimit = kMemberLimit;
+  entry.Budget = &budget;
+  entry.Progress = [&](std::uint64_t bytesOut, std::uint32_t) { Require(bytesOut <= kMemberLimit); };
+  kv::ZipOpen("/proc/self/fd/" + std::to_string(archive), entry);
+  bool toFile = false;
+  int members = 0;
+  while (entry.Status == kv::kZipStatusOk) {
+    Require(++members <= 0x10000);
+    std::int32_t result = 0;
+    if (toFile) {
+      Require(::lseek(output, 0, SEEK_SET) == 0);
+      kv::ZipWritingHook hook(output);
+      result = kv::ZipExtract(entry, hook);
+      Require(!hook.Failed());
+      Require(FileSize(output) == entry.BytesOut);
+    } else {
+      CheckingHook hook;
+      result = kv::ZipExtract(entry, hook);
+      Require(hook.Delivered() == entry.BytesOut);
+    }
+    (void)result;
+    spent += entry.BytesOut;
+    Require(entry.BytesOut <= kMemberLimit);
+    Require(spent + budget.Remaining() == kBudget);
+    toFile = !toFile;
+    kv::ZipNext(entry);
+  }
+  Require(entry.Status != kv::kZipStatusOk);
+  kv::ZipClose(entry);
+  ::close(output);
+  ::close(archive);
+  return 0;
+}
