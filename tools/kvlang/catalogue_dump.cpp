@@ -60,7 +60,7 @@ class Dumper {
     }
     group_ = number;
     groupLanguages_ = {};
-    dump_.source += "\n" + std::to_string(number) + "\n";
+    dump_.source.append("\n").append(std::to_string(number)).append("\n");
     ++dump_.messageCount;
   }
 

@@ -3,9 +3,7 @@
 //   kvlang dump CATALOGUE                prints a catalogue back as source
 // Exit status: 0 done, 1 the input has errors or problems, 2 wrong usage.
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -60,7 +58,7 @@ bool WriteFileAtomically(const std::string& name, const std::vector<std::uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-      std::cerr << "kvlang: cannot write " << temporary << ": " << std::strerror(errno) << "\n";
+      std::cerr << "kvlang: cannot write " << temporary << "\n";
       std::remove(temporary.c_str());
       return false;
     }
