@@ -3,19 +3,34 @@
 // program (head, entry point, tail), a ZIP archive (members decoded into the
 // matcher, or extracted and scanned again when they are archives or
 // documents), or an office document (the macro check).
+//
+// Archives are untrusted in their size as in their bytes. Everything decoded
+// for one top-level file, into the matcher and into temporary files at every
+// level of nesting, comes out of one budget; one member is cut at its own
+// limit; an archive nested deeper than the nesting limit is not opened. A
+// member cut by a limit is passed over like one whose decoding failed.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "scan/context/scan_context.h"
+#include "scan/filescan/extension_patterns.h"
+#include "scan/zip/zip_budget.h"
+#include "scan/zip/zip_reader.h"
 
 namespace kv {
 
-enum class FileKind { Plain, Archive, Document };
+struct ArchiveLimits {
+  std::uint64_t MemberLimit = kZipMemberLimit;  // decoded bytes of one member
+  std::uint64_t FileBudget = kZipFileBudget;    // decoded bytes of one top-level file
+  // An archive inside more enclosing archives than this is not opened.
+  std::uint32_t MaxNesting = 16;
+};
 
 class FileScanner {
  public:
-  explicit FileScanner(ScanContext& context);
+  explicit FileScanner(ScanContext& context, ArchiveLimits limits = {});
 
   // Accepts or refuses `name` by its extension and sets Kind() as a side
   // effect; while the filter is off every name is accepted and Kind() stays.
@@ -25,15 +40,35 @@ class FileScanner {
 
   // Scans `path` by Kind(); findings are reported under `displayName`, or
   // under `path` (which then becomes the TopLevelPath) when there is none.
-  // True when this call itself added a finding.
+  // True when this call itself added a finding. Anything but a regular file
+  // (a FIFO, a device, a folder) is refused before it is opened.
   bool ScanFile(const std::string& path, const std::optional<std::string>& displayName = std::nullopt);
 
   const std::string& TopLevelPath() const { return topLevelPath_; }
 
+  // The bytes decoded from archives for the last top-level file (or the one
+  // being scanned), out of its budget.
+  std::uint64_t DecodedBytes() const { return decodedBytes_; }
+
  private:
+  bool ScanPlainFile(const std::string& path);
+  bool ScanArchive(const std::string& path, const std::string& displayName);
+  // One member of the archive walk; the flag is set once the archive's own
+  // report entry is written.
+  bool ScanMember(ZipEntry& entry, const std::string& displayName, bool& archiveReported);
+  void ExtractAndScan(ZipEntry& entry, const std::string& memberName, const std::string& displayName,
+                      bool& archiveReported);
+  bool DecodeIntoMatcher(ZipEntry& entry, const std::string& memberName, const std::string& displayName,
+                         bool& archiveReported);
+  void Report(const std::string& text, const std::string& detail, std::uint32_t flags);
+
   ScanContext& context_;
+  ArchiveLimits limits_;
   FileKind kind_ = FileKind::Plain;
   std::string topLevelPath_;
+  ZipOutputBudget* budget_ = nullptr;  // the top-level file's, while it is scanned
+  std::uint64_t decodedBytes_ = 0;
+  std::uint32_t openArchives_ = 0;  // archives being walked, the outermost included
 };
 
 }  // namespace kv

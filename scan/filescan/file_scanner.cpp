@@ -1,0 +1,219 @@
+#include "scan/filescan/file_scanner.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "scan/filescan/display_names.h"
+#include "scan/filescan/temporary_file.h"
+#include "scan/filescan/zip_scanning_hook.h"
+#include "scan/macro/document_check.h"
+#include "scan/zip/zip_writing_hook.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::uint32_t kInfectedFileFlags = ReportFlags::rfInfectedFile | ReportFlags::EngineColumn;
+constexpr std::uint32_t kInfectedArchiveFlags = ReportFlags::rfInfectedArchive | ReportFlags::EngineColumn;
+constexpr std::uint32_t kInfectedMemberFlags = ReportFlags::rfInfectedMember | ReportFlags::EngineColumn;
+
+// "P" and "K" at offsets 30 and 31 of a program: the file holds a ZIP archive
+// (a self-extracting program), scanned again as one.
+constexpr std::uint16_t kArchiveMarkPK = 'P' | ('K' << 8);
+
+constexpr std::uint16_t kMethodStored = 0;
+constexpr std::uint16_t kMethodDeflated = 8;
+
+// Checked before anything is opened: opening a FIFO waits for a writer, and
+// opening some devices has effects of its own.
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::uint32_t ClampedSize(std::uint64_t size) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// Gives the top-level file its budget for the length of its scan; nested calls
+// (and the rescan of a program as an archive) share the one already there.
+class TopLevelBudget {
+ public:
+  TopLevelBudget(ZipOutputBudget*& active, std::uint64_t total, std::uint64_t& decodedBytes)
+      : active_(active), budget_(total), total_(total), decodedBytes_(decodedBytes) {
+    if (active_ == nullptr) {
+      active_ = &budget_;
+      owner_ = true;
+    }
+  }
+  ~TopLevelBudget() {
+    if (!owner_) return;
+    decodedBytes_ = total_ - budget_.Remaining();
+    active_ = nullptr;
+  }
+  TopLevelBudget(const TopLevelBudget&) = delete;
+  TopLevelBudget& operator=(const TopLevelBudget&) = delete;
+
+ private:
+  ZipOutputBudget*& active_;
+  ZipOutputBudget budget_;
+  std::uint64_t total_;
+  std::uint64_t& decodedBytes_;
+  bool owner_ = false;
+};
+
+// Counts an archive as being walked while it is open.
+class OpenArchive {
+ public:
+  explicit OpenArchive(std::uint32_t& count) : count_(count) { ++count_; }
+  ~OpenArchive() { --count_; }
+  OpenArchive(const OpenArchive&) = delete;
+  OpenArchive& operator=(const OpenArchive&) = delete;
+
+ private:
+  std::uint32_t& count_;
+};
+
+}  // namespace
+
+FileScanner::FileScanner(ScanContext& context, ArchiveLimits limits) : context_(context), limits_(limits) {}
+
+bool FileScanner::ClassifyExtension(const std::string& name) {
+  if (!context_.options.FilterActive) return true;
+  const auto kind = KindByExtension(name, context_.options.ExtensionPatterns, context_.options.CheckArchives);
+  kind_ = kind.value_or(FileKind::Plain);
+  return kind.has_value();
+}
+
+bool FileScanner::ScanFile(const std::string& path, const std::optional<std::string>& displayName) {
+  if (!displayName) topLevelPath_ = path;
+  const std::string& shown = displayName ? *displayName : path;
+  const TopLevelBudget budget(budget_, limits_.FileBudget, decodedBytes_);
+  context_.callbacks.Status(shown);
+  if (!IsRegularFile(path)) return false;
+  switch (kind_) {
+    case FileKind::Document:
+      return CheckDocument(context_, path, shown);
+    case FileKind::Archive:
+      return ScanArchive(path, shown);
+    case FileKind::Plain:
+      break;
+  }
+  return ScanPlainFile(path);
+}
+
+// The head (followed to the entry point), the entry point list, the tail.
+bool FileScanner::ScanPlainFile(const std::string& path) {
+  FileHandle file = FileHandle::OpenForReading(path);
+  if (!file.IsOpen()) return false;
+  ScanEngine& engine = context_.engine;
+  MatchWindow& window = engine.window;
+  SetMatchWindow(window, kFileWindowSize, context_.engineBuffer.data());
+  ++context_.counters.FilesScanned;
+  window.ScanEnd = ClampedSize(file.Size().value_or(0));
+  file.SeekTo(0);
+  // The reader leaves the mark alone when nothing could be read.
+  window.ArchiveMark = 0;
+
+  ReadFileHead(window, file);
+  MatchSignatures(engine.database, window, engine.hits);
+  if (engine.hits.HitCount() == 0) MatchEntryList(engine.database, window, engine.hits);
+  if (engine.hits.HitCount() == 0 && !window.EndReached) {
+    ReadFileTail(window);
+    MatchSignatures(engine.database, window, engine.hits);
+  }
+  bool found = false;
+  if (engine.hits.HitCount() > 0) {
+    engine.database.DecodeVirusName(engine.hits);
+    Report(path, engine.database.CurrentVirusName(), kInfectedFileFlags);
+    ++context_.counters.InfectedFound;
+    found = true;
+  }
+  const bool holdsArchive = window.ArchiveMark == kArchiveMarkPK;
+  file.Close();
+  window.File = nullptr;
+
+  if (holdsArchive) {
+    kind_ = FileKind::Archive;
+    ScanFile(path);
+  }
+  return found;
+}
+
+bool FileScanner::ScanArchive(const std::string& path, const std::string& displayName) {
+  ZipEntry entry;
+  entry.MemberLimit = limits_.MemberLimit;
+  entry.Budget = budget_;
+  entry.Pump = [this] { context_.callbacks.PumpEvents(); };
+  ZipOpen(path, entry);
+  if (entry.Status != kZipStatusOk) return false;
+  ++context_.counters.ArchivesOpened;
+  const OpenArchive open(openArchives_);
+  SetMatchWindow(context_.engine.window, kZipWindowSize, nullptr);
+
+  bool archiveReported = false;
+  bool found = false;
+  while (entry.Status == kZipStatusOk && !context_.options.StopRequested) {
+    if (ScanMember(entry, displayName, archiveReported)) found = true;
+    ZipNext(entry);
+  }
+  SetMatchWindow(context_.engine.window, kFileWindowSize, context_.engineBuffer.data());
+  ZipClose(entry);
+  return found;
+}
+
+bool FileScanner::ScanMember(ZipEntry& entry, const std::string& displayName, bool& archiveReported) {
+  const std::uint16_t method = entry.Local.Method;
+  if (method != kMethodStored && method != kMethodDeflated) return false;
+  const std::string memberName = MemberName(entry.Name);
+  if (!ClassifyExtension(memberName)) return false;
+  if (kind_ == FileKind::Plain) return DecodeIntoMatcher(entry, memberName, displayName, archiveReported);
+  ExtractAndScan(entry, memberName, displayName, archiveReported);
+  // What the nested scan found is the nested archive's, not this archive's.
+  return false;
+}
+
+void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName, const std::string& displayName,
+                                 bool& archiveReported) {
+  // Checked before the copy is made, so a member that will not be opened costs
+  // nothing.
+  if (kind_ == FileKind::Archive && openArchives_ > limits_.MaxNesting) return;
+  TemporaryFile copy(context_.tempFolder);
+  if (!copy.IsOpen()) return;
+  context_.callbacks.Status("Extracting " + memberName);
+  ZipWritingHook hook(copy.Descriptor());
+  const bool decoded = ZipExtract(entry, hook) == kZipExtractOk;
+  const bool closed = copy.Close();
+  if (!decoded || !closed) return;
+  if (ScanFile(copy.Path(), NestedDisplayName(displayName, memberName)) && !archiveReported) {
+    Report(topLevelPath_, "", kInfectedArchiveFlags);
+    archiveReported = true;
+  }
+}
+
+bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberName, const std::string& displayName,
+                                    bool& archiveReported) {
+  context_.callbacks.Status("Inflating " + memberName);
+  ++context_.counters.FilesScanned;
+  ScanEngine& engine = context_.engine;
+  engine.hits.Clear();
+  ZipScanningHook hook(engine);
+  // A member cut short is passed over, even if a window already decoded matched.
+  if (ZipExtract(entry, hook) != kZipExtractOk || engine.hits.HitCount() == 0) return false;
+  engine.database.DecodeVirusName(engine.hits);
+  if (!archiveReported) {
+    Report(displayName, "", kInfectedArchiveFlags);
+    archiveReported = true;
+  }
+  Report(memberName, engine.database.CurrentVirusName(), kInfectedMemberFlags);
+  ++context_.counters.InfectedFound;
+  return true;
+}
+
+void FileScanner::Report(const std::string& text, const std::string& detail, std::uint32_t flags) {
+  if (context_.report != nullptr) context_.report->AddReportEntry(text, detail, flags);
+}
+
+}  // namespace kv

@@ -1,0 +1,36 @@
+#pragma once
+// The temporary copy of an archive member that is scanned again (a nested
+// archive or a document). Its name is ours: "ZIP" and six random characters
+// in the temporary folder, made by mkstemp, so the file is new, empty and
+// readable by its owner only (0600). It is removed when the object goes,
+// whatever happened to the member.
+
+#include <string>
+
+namespace kv {
+
+class TemporaryFile {
+ public:
+  // Creates the file in `folder` (with or without a trailing "/"). IsOpen()
+  // tells whether that worked; an empty folder name is refused, so a copy never
+  // lands in whatever the working folder happens to be.
+  explicit TemporaryFile(const std::string& folder);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  int Descriptor() const { return descriptor_; }
+  const std::string& Path() const { return path_; }
+
+  // Closes the file, keeping it on disk. False when the system reported an
+  // error, which can be the last of the writes failing.
+  bool Close();
+
+ private:
+  std::string path_;
+  int descriptor_ = -1;
+  bool created_ = false;
+};
+
+}  // namespace kv

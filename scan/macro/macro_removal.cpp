@@ -1,0 +1,54 @@
+#include "scan/macro/macro_removal.h"
+
+#include <algorithm>
+#include <array>
+
+#include "scan/compound/compound_document.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::uint8_t kBlank = 0x20;
+constexpr std::size_t kBlankBlock = 4096;
+
+// Overwrites the macro's text so that it decrypts to blanks. The length comes
+// from the document; the stream's chain ends a text that claims more, and the
+// write then stops short.
+bool BlankMacroText(CompoundDocument& document, const MacroDescriptor& macro) {
+  std::array<std::uint8_t, kBlankBlock> blanks;
+  blanks.fill(static_cast<std::uint8_t>(macro.Key ^ kBlank));
+  std::uint64_t done = 0;
+  while (done < macro.TextLength) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(macro.TextLength - done, kBlankBlock));
+    document.SetStreamPos(std::uint64_t{macro.TextOffset} + done);
+    if (document.WriteStream(std::span<const std::uint8_t>(blanks.data(), count)) != count) return false;
+    done += count;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RemoveMacros(const std::string& path) {
+  CompoundDocument document;
+  if (document.OpenWordDocument(path, DocumentAccess::ReadWrite) != CompoundDocument::kOpened) {
+    document.CloseWordDocument();
+    return false;
+  }
+  bool allWritten = true;
+  do {
+    // The names are blanked in the table in memory, which goes back whole below.
+    document.FindMacroNames();
+    std::ranges::fill(document.CurrentMacroName(), kBlank);
+    std::ranges::fill(document.CurrentFirstListText(), kBlank);
+    if (!BlankMacroText(document, document.CurrentMacro())) allWritten = false;
+  } while (document.NextMacro() == CompoundDocument::kOpened);
+
+  document.SetStreamPos(document.TableOffset());
+  if (document.WriteStream(document.Table()) != document.Table().size()) allWritten = false;
+  document.CloseWordDocument();
+  return allWritten;
+}
+
+}  // namespace kv
