@@ -19,7 +19,7 @@ namespace kv {
 namespace {
 
 constexpr std::size_t kInputBlock = 32768;
-// A few bytes of slack after the block, as the reader has always allocated.
+// The input buffer keeps 16 bytes of slack after the largest block.
 constexpr std::size_t kInputBufferSize = kInputBlock + 16;
 
 // The member's compressed bytes, read block by block.

@@ -21,7 +21,10 @@ struct ZipWindow {
   // come in order and without gaps: each Offset is the previous Offset + Count.
   std::uint64_t Offset = 0;
   bool First = false;  // the member's first window
-  bool Last = false;   // the decoder has reached the member's end with this window
+  // The decoder reached the member's end with this window. A deflated member
+  // ends with a window of what is left, empty when the output filled the last
+  // full window. A member that is cut, stopped or broken has no Last window.
+  bool Last = false;
   // The member's size as the central directory gives it. Nothing checks it
   // against the decoded bytes: a member may deliver more or fewer. The
   // scanner's end-of-member match is the window where Offset + Count reaches
