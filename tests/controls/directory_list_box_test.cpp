@@ -12,10 +12,10 @@ namespace kv {
 namespace {
 
 using test::CoordinateAt;
+using test::kHighlight;
+using test::kListColour;
 
 constexpr int kItemHeight = 18;
-constexpr QRgb kListColour = qRgb(10, 20, 30);
-constexpr QRgb kHighlight = qRgb(200, 0, 200);
 
 class DirectoryListBoxTest : public testing::Test {
  protected:
@@ -27,12 +27,8 @@ class DirectoryListBoxTest : public testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 
     list.setObjectName("DirectoryListBox1");
-    list.setFrameShape(QFrame::NoFrame);
+    test::PrepareList(list);
     list.setItemHeight(kItemHeight);
-    QPalette colours = list.palette();
-    colours.setColor(QPalette::Base, QColor(kListColour));
-    colours.setColor(QPalette::Highlight, QColor(kHighlight));
-    list.setPalette(colours);
   }
 
   QStringList names() const {

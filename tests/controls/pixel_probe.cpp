@@ -19,6 +19,14 @@ QRgb CoordinateAt(int x, int y) { return qRgb(x, y, 77); }
 
 QImage Snapshot(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
+void PrepareList(QAbstractScrollArea& list) {
+  list.setFrameShape(QFrame::NoFrame);
+  QPalette colours = list.palette();
+  colours.setColor(QPalette::Base, QColor(kListColour));
+  colours.setColor(QPalette::Highlight, QColor(kHighlight));
+  list.setPalette(colours);
+}
+
 void SetViewportSize(QAbstractScrollArea& area, QSize size) {
   for (int attempt = 0; attempt < 3 && area.viewport()->size() != size; ++attempt) {
     area.resize(area.size() + (size - area.viewport()->size()));

@@ -20,6 +20,14 @@ QRgb CoordinateAt(int x, int y);
 // What the widget paints, as 32-bit RGB.
 QImage Snapshot(QWidget& widget);
 
+// The colours the list tests paint with: the list colour and the highlight,
+// chosen so that no picture pixel shares them.
+constexpr QRgb kListColour = qRgb(10, 20, 30);
+constexpr QRgb kHighlight = qRgb(200, 0, 200);
+
+// A frameless list box in the test colours, so that its viewport is all it shows.
+void PrepareList(QAbstractScrollArea& list);
+
 // Resizes the scroll area until its viewport has exactly the given size.
 void SetViewportSize(QAbstractScrollArea& area, QSize size);
 

@@ -10,6 +10,8 @@ namespace kv {
 namespace {
 
 using test::CoordinateAt;
+using test::kHighlight;
+using test::kListColour;
 using test::CoordinatePixmap;
 
 // The picture used throughout: 50 pixels wide, six item rows of 10.
@@ -17,19 +19,13 @@ constexpr int kItemHeight = 10;
 constexpr int kPictureWidth = 50;
 constexpr int kPictureHeight = 60;
 constexpr QRgb kItemColour = qRgb(0, 200, 0);
-constexpr QRgb kListColour = qRgb(10, 20, 30);
-constexpr QRgb kHighlight = qRgb(200, 0, 200);
 
 class TimgLBoxTest : public testing::Test {
  protected:
   void SetUp() override {
     list.setObjectName("Memo1");
-    list.setFrameShape(QFrame::NoFrame);
+    test::PrepareList(list);
     list.setItemHeight(kItemHeight);
-    QPalette colours = list.palette();
-    colours.setColor(QPalette::Base, QColor(kListColour));
-    colours.setColor(QPalette::Highlight, QColor(kHighlight));
-    list.setPalette(colours);
     list.setBackgroundPicture(CoordinatePixmap(kPictureWidth, kPictureHeight));
   }
 
