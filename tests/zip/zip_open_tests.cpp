@@ -122,7 +122,7 @@ TEST(ZipWalk, VisitsMembersInDirectoryOrderThenReportsNoMore) {
   EXPECT_EQ(result.FinalStatus, kZipStatusNoMoreMembers);
 }
 
-TEST(ZipWalk, NameComesFromTheLocalHeaderAndNextAfterTheEndStaysAtOne) {
+TEST(ZipWalk, NameComesFromTheLocalHeaderAndNothingFollowsTheEnd) {
   ZipWriter writer;
   writer.AddStored("local.com", ToBytes("x")).Last().CentralName = "a much longer central name.txt";
   writer.AddStored("b.com", ToBytes("y"));
@@ -144,6 +144,9 @@ TEST(ZipWalk, NameComesFromTheLocalHeaderAndNextAfterTheEndStaysAtOne) {
   ZipClose(entry);
   EXPECT_EQ(entry.Archive, -1);
   EXPECT_TRUE(entry.Name.empty());
+  CollectingHook hook;
+  EXPECT_EQ(ZipExtract(entry, hook), kZipExtractNoInput) << "no member after the walk";
+  EXPECT_TRUE(hook.Windows.empty());
 }
 
 struct CountCase {
