@@ -154,6 +154,9 @@ struct PictureCase {
   int rectLeft;  // below 0: the list is scrolled sideways
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
 class ReportPictureTest : public ReportDrawingTest, public testing::WithParamInterface<PictureCase> {};
 
 TEST_P(ReportPictureTest, FrameAtLeftTextAtTextLeftBlueInTheBrushColour) {
@@ -196,6 +199,9 @@ struct LineCase {
   bool withPicture;
   std::vector<Ink> inks;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class ReportLineTest : public ReportDrawingTest, public testing::WithParamInterface<LineCase> {};
 
@@ -266,6 +272,9 @@ struct BackgroundCase {
   bool selected;
   bool picture;  // true: the item shows its row of the picture; false: the brush fill
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
 
 class ReportBackgroundTest : public ReportDrawingTest, public testing::WithParamInterface<BackgroundCase> {};
 
