@@ -115,6 +115,9 @@ void TForm2::FormCreate() {
   label2_->setText(Text(msg::kSchedulerMonth));
   comboBox2_->clear();
   for (MessageNumber item = msg::kJanuary; item <= msg::kEveryMonth; ++item) comboBox2_->addItem(Text(item));
+  // A list starts without a choice; Qt would take the first item.
+  comboBox1_->setCurrentIndex(kNothingChosen);
+  comboBox2_->setCurrentIndex(kNothingChosen);
 
   label3_->setText(Text(msg::kSchedulerHour));
   label4_->setText(Text(msg::kSchedulerMinutes));
