@@ -6,7 +6,8 @@
 // image size - 3 are stored as the sum of their plain value and the plain
 // value of the next byte, so they are restored from the back. "Virus.seq"
 // holds 257 entries (offset, record count) and 3-byte records (signature
-// offset, class mask). "tbl02.dir" and "tbl02" are read whole.
+// offset, class mask), decoded by SignatureIndex. "tbl02.dir" and "tbl02" are
+// read whole.
 
 #include "engine/signature_database.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr std::uint32_t kMatrixHeaderSize = 8;
 constexpr std::uint32_t kFirstTransformedByte = 28;
-constexpr std::uint32_t kIndexRecordSize = 3;
 constexpr std::size_t kMacroBlockSlack = 16;
 
 // Reads exactly `size` bytes at the current position; false on a short read.
@@ -103,28 +103,8 @@ std::int32_t SignatureDatabase::LoadProgramSignatures(const std::string& folder)
   if (!ReadExactly(sequence, index.data(), indexSize)) return kLoadTruncated;
 
   signatureArea_ = std::move(image);
-  DecodeIndex(index);
+  signatureIndex_.Decode(index, signatureArea_);
   return kLoadOk;
-}
-
-// The lists are decoded once, so the matcher walks plain records: a record
-// that does not lie wholly in the index, or names a signature outside the
-// area, is dropped here instead of being read past its block.
-void SignatureDatabase::DecodeIndex(std::span<const std::uint8_t> index) {
-  indexRecords_.clear();
-  for (std::uint32_t entry = 0; entry < kIndexEntries; ++entry) {
-    const std::uint32_t listOffset = ReadLe16(&index[entry * 4]);
-    const std::uint32_t recordCount = ReadLe16(&index[entry * 4 + 2]);
-    listStart_[entry] = static_cast<std::uint32_t>(indexRecords_.size());
-    for (std::uint32_t i = 0; i < recordCount; ++i) {
-      const std::size_t at = listOffset + std::size_t{i} * kIndexRecordSize;
-      if (at + kIndexRecordSize > index.size()) break;
-      const IndexRecord record{ReadLe16(&index[at]), index[at + 2]};
-      if (record.SignatureOffset >= signatureArea_.size()) continue;
-      indexRecords_.push_back(record);
-    }
-    listLength_[entry] = static_cast<std::uint32_t>(indexRecords_.size()) - listStart_[entry];
-  }
 }
 
 std::int32_t SignatureDatabase::LoadMacroTree(const std::string& folder) {
@@ -139,16 +119,9 @@ void SignatureDatabase::FreeSignatures() {
   loaded_ = false;
   // swap with empties so the memory itself goes, not only the sizes
   std::vector<std::uint8_t>().swap(signatureArea_);
-  std::vector<IndexRecord>().swap(indexRecords_);
-  listStart_.fill(0);
-  listLength_.fill(0);
+  signatureIndex_.Clear();
   std::vector<std::uint8_t>().swap(macroTreeDirectory_);
   std::vector<std::uint8_t>().swap(macroTree_);
-}
-
-std::span<const IndexRecord> SignatureDatabase::IndexList(unsigned entry) const {
-  if (entry >= kIndexEntries || !loaded_) return {};
-  return std::span<const IndexRecord>(indexRecords_).subspan(listStart_[entry], listLength_[entry]);
 }
 
 std::uint32_t SignatureDatabase::MacroTreeStart(std::uint8_t byte) const {

@@ -8,7 +8,6 @@
 // be executable or locked. Every reader of the blocks checks its offsets
 // against their sizes; the loader only guarantees the minimum sizes below.
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "engine/file_handle.h"
 #include "engine/match_window.h"
+#include "engine/signature_index.h"
 
 namespace kv {
 
@@ -25,18 +25,10 @@ inline constexpr std::int32_t kLoadCannotOpen = -1;             // Matrix.DLL or
 inline constexpr std::int32_t kLoadNoMemoryOrMacroFiles = -2;   // or tbl02.dir / tbl02 missing
 inline constexpr std::int32_t kLoadTruncated = -3;              // shorter than its header says
 
-// One record of an index list: a signature to try and the window classes it
-// applies to.
-struct IndexRecord {
-  std::uint16_t SignatureOffset = 0;  // from the start of Matrix.DLL
-  std::uint8_t ClassMask = 0;
-};
-
 class SignatureDatabase {
  public:
-  static constexpr unsigned kEntryPointList = 256;  // index entry tried at a window's start
-  static constexpr std::uint32_t kIndexEntries = 257;
-  static constexpr std::uint32_t kMinimumIndexSize = kIndexEntries * 4;
+  static constexpr unsigned kEntryPointList = SignatureIndex::kEntryPointList;
+  static constexpr std::uint32_t kMinimumIndexSize = SignatureIndex::kMinimumSize;
   static constexpr std::uint16_t kNoMacroTree = 65535;  // directory entry: no tree for this byte
 
   // Loads the four database files from `folder`, which ends with its separator
@@ -49,10 +41,10 @@ class SignatureDatabase {
 
   // The program signatures: the image of Matrix.DLL, transformed bytes restored.
   std::span<const std::uint8_t> SignatureArea() const { return signatureArea_; }
-  // The records of index entry 0-255 (a byte) or kEntryPointList, in list order.
-  // Records that lay outside Virus.seq or name a signature outside the area
-  // were dropped at load.
-  std::span<const IndexRecord> IndexList(unsigned entry) const;
+  // The decoded SignatureIndex, and the records of its entry 0-255 (a byte)
+  // or kEntryPointList, in list order.
+  const SignatureIndex& Index() const { return signatureIndex_; }
+  std::span<const IndexRecord> IndexList(unsigned entry) const { return signatureIndex_.List(entry); }
   // Start of the tree for input beginning with `byte`, or kNoMacroTree.
   std::uint32_t MacroTreeStart(std::uint8_t byte) const;
   std::span<const std::uint8_t> MacroTree() const { return macroTree_; }
@@ -85,14 +77,10 @@ class SignatureDatabase {
  private:
   std::int32_t LoadProgramSignatures(const std::string& folder);
   std::int32_t LoadMacroTree(const std::string& folder);
-  void DecodeIndex(std::span<const std::uint8_t> index);
 
   bool loaded_ = false;
   std::vector<std::uint8_t> signatureArea_;
-  std::vector<IndexRecord> indexRecords_;
-  // For each index entry, the first of its records in indexRecords_ and their number.
-  std::array<std::uint32_t, kIndexEntries> listStart_{};
-  std::array<std::uint32_t, kIndexEntries> listLength_{};
+  SignatureIndex signatureIndex_;
   std::vector<std::uint8_t> macroTreeDirectory_;
   std::vector<std::uint8_t> macroTree_;
 

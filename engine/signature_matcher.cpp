@@ -13,6 +13,9 @@ bool TryList(const SignatureDatabase& database, const MatchWindow& window, HitLi
   for (const IndexRecord& record : database.IndexList(entry)) {
     if (hits.IsFull()) return false;
     if ((record.ClassMask & window.WindowClass) == 0) continue;
+    if (!SignatureIndex::PrefixMatches(record, window.Buffer + position, window.Count - position)) {
+      continue;
+    }
     if (const auto nameRecord = TrySignature(database.SignatureArea(), window,
                                              record.SignatureOffset, position)) {
       hits.Add(*nameRecord);
@@ -27,8 +30,11 @@ void MatchSignatures(const SignatureDatabase& database, const MatchWindow& windo
   hits.Clear();
   if (window.Buffer == nullptr) return;
   // The last byte of the window never starts a match.
+  const SignatureIndex& index = database.Index();
   for (std::uint32_t position = 0; position + 1 < window.Count; ++position) {
-    if (!TryList(database, window, hits, window.Buffer[position], position)) return;
+    const std::uint8_t byte = window.Buffer[position];
+    if (!index.ListMayMatch(byte, window.Buffer[position + 1])) continue;
+    if (!TryList(database, window, hits, byte, position)) return;
   }
 }
 

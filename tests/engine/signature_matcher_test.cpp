@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 
+#include "engine/signature_interpreter.h"
 #include "engine/signature_matcher.h"
 #include "engine/window_reader.h"
 #include "tests/engine/database_builder.h"
@@ -286,6 +287,44 @@ TEST(SignatureMatcher, HitsInOrderOfPositionThenList) {
   EXPECT_EQ(loaded.database.CurrentVirusName(), "AB");
 }
 
+// The records of one list start with different literals; each must still be
+// tried where its own bytes are, whatever the others compare.
+TEST(SignatureMatcher, RecordsSharingAnIndexByte) {
+  struct Case {
+    const char* window;
+    std::vector<std::string> withNibble;
+    std::vector<std::string> withoutNibble;
+  };
+  const Case cases[] = {
+      {"ab.", {"AB"}, {"AB"}},
+      {"ac.", {"AC"}, {"AC"}},
+      {"a5.", {"A?5"}, {}},
+      {"ad.", {}, {}},
+      {"xxabac", {"AB", "AC"}, {"AB", "AC"}},
+  };
+  for (const bool nibble : {true, false}) {
+    DatabaseBuilder builder;
+    builder.AddListed('a', {1, 2, 'a', 'b'}, "AB");
+    builder.AddListed('a', Elements({2, 'a', 'c'}), "AC");
+    if (nibble) builder.AddListed('a', Elements({1, 'a', E, 0x05}), "A?5");
+    LoadedDatabase loaded(builder);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.window << (nibble ? " with" : " without") << " nibble");
+      TestWindow window(Text(c.window));
+      HitList hits;
+      MatchSignatures(loaded.database, window.window, hits);
+      std::vector<std::string> names;
+      for (std::uint32_t i = 0; i < hits.HitCount(); ++i) {
+        HitList one;
+        one.Add(hits.Hit(i));
+        loaded.database.DecodeVirusName(one);
+        names.push_back(loaded.database.CurrentVirusName());
+      }
+      EXPECT_EQ(names, nibble ? c.withNibble : c.withoutNibble);
+    }
+  }
+}
+
 TEST(SignatureMatcher, ClassMask) {
   struct Case {
     std::uint8_t mask;
@@ -382,6 +421,45 @@ TEST(SignatureMatcher, WindowInsideALargerBuffer) {
     window.Count = count;
     MatchSignatures(loaded.database, window, hits);
     EXPECT_EQ(hits.HitCount(), count == 5 ? 4u : 0u) << count;
+  }
+}
+
+// The index shortcuts (a record's prefix, a list's second bytes) pass over
+// only what could not match: the hits equal those of trying every record of
+// the byte's list at every position.
+TEST(SignatureMatcher, IndexShortcutsNeverChangeTheHits) {
+  std::mt19937 random(77);
+  const std::uint8_t alphabet[] = {0, 1, 2, 3, 'a', 'b'};
+  const auto pick = [&] { return alphabet[random() % std::size(alphabet)]; };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    DatabaseBuilder builder;
+    for (int i = 0; i < 60; ++i) {
+      Bytes body{static_cast<std::uint8_t>(random() % 8)};
+      const std::size_t length = random() % 8;
+      for (std::size_t j = 0; j < length; ++j) body.push_back(pick());
+      builder.AddListed(pick(), body, "S" + std::to_string(i), static_cast<std::uint8_t>(1 + random() % 7));
+    }
+    LoadedDatabase loaded(builder);
+    Bytes bytes(200);
+    for (auto& b : bytes) b = pick();
+    TestWindow window(bytes, {.WindowClass = static_cast<std::uint8_t>(1u << (random() % 3))});
+
+    HitList expected;
+    for (std::uint32_t p = 0; p + 1 < window.window.Count && !expected.IsFull(); ++p) {
+      for (const IndexRecord& record : loaded.database.IndexList(bytes[p])) {
+        if (expected.IsFull()) break;
+        if ((record.ClassMask & window.window.WindowClass) == 0) continue;
+        if (const auto name = TrySignature(loaded.database.SignatureArea(), window.window,
+                                           record.SignatureOffset, p)) {
+          expected.Add(*name);
+        }
+      }
+    }
+    HitList hits;
+    MatchSignatures(loaded.database, window.window, hits);
+    ASSERT_EQ(hits.HitCount(), expected.HitCount());
+    for (std::uint32_t i = 0; i < hits.HitCount(); ++i) EXPECT_EQ(hits.Hit(i), expected.Hit(i)) << i;
   }
 }
 
