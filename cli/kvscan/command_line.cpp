@@ -1,0 +1,111 @@
+#include "cli/kvscan/command_line.h"
+
+#include <charconv>
+
+namespace kv {
+
+namespace {
+
+constexpr int kLanguageCount = 5;
+
+using Action = ParsedCommandLine::Action;
+
+ParsedCommandLine UsageError(std::string error) {
+  ParsedCommandLine parsed;
+  parsed.action = Action::UsageError;
+  parsed.error = std::move(error);
+  return parsed;
+}
+
+std::optional<int> ParseLanguage(const std::string& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kLanguageCount) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
+  ParsedCommandLine parsed;
+  parsed.action = Action::Scan;
+  KvscanArguments& out = parsed.arguments;
+  bool optionsEnded = false;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
+      out.Entries.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") return {Action::Help, {}, {}};
+    if (arg == "--version") return {Action::Version, {}, {}};
+    if (arg == "--no-archives") {
+      out.CheckArchives = false;
+      continue;
+    }
+    if (arg == "--no-subfolders") {
+      out.CheckSubfolders = false;
+      continue;
+    }
+
+    // The options with a value: "-f DIR", "--program-folder DIR", "--program-folder=DIR".
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    const bool isFolder = name == "-f" || name == "--program-folder";
+    const bool isLanguage = name == "-l" || name == "--language";
+    const bool isLog = name == "--log";
+    if (!isFolder && !isLanguage && !isLog) return UsageError("unknown option " + arg);
+    if (!value) {
+      if (i + 1 >= args.size()) return UsageError("option " + name + " needs a value");
+      value = args[++i];
+    }
+    if (value->empty()) return UsageError("option " + name + " needs a value");
+    if (isFolder) {
+      out.ProgramFolder = *value;
+    } else if (isLog) {
+      out.LogFile = *value;
+    } else if (!(out.Language = ParseLanguage(*value))) {
+      return UsageError("the language is a number from 1 to 5, not " + *value);
+    }
+  }
+  if (out.Entries.empty()) return UsageError("no file or folder to scan");
+  return parsed;
+}
+
+std::string UsageText() {
+  return "Usage: kvscan [OPTION]... [--] ENTRY...\n"
+         "Scans files and folders for viruses with the Karvelon engine and writes the\n"
+         "report to standard output, one line per report line.\n"
+         "\n"
+         "Each ENTRY is a file or a folder; a folder that is the root of a mounted file\n"
+         "system also has its boot sector checked.\n"
+         "\n"
+         "  -f, --program-folder DIR  read the signature database and the message\n"
+         "                            catalogue from DIR (default: kvscan's own folder)\n"
+         "  -l, --language N          report language: 1 Italiano, 2 English,\n"
+         "                            3 Francais, 4 Deutsch, 5 Espanol (default: the\n"
+         "                            language of the settings file, else 1)\n"
+         "      --no-archives         do not look inside ZIP archives met in folders\n"
+         "      --no-subfolders       do not enter the subfolders of a folder\n"
+         "      --log FILE            also write the report to FILE (CR LF line ends)\n"
+         "      --help                show this text\n"
+         "      --version             show the version\n"
+         "\n"
+         "Exit status: 0 nothing found; 1 at least one finding (an infected file,\n"
+         "member, archive or system area, or a document with automatic macros);\n"
+         "2 a usage error, a missing entry, a signature database that cannot be\n"
+         "loaded, or a log file that cannot be written.\n";
+}
+
+}  // namespace kv

@@ -1,0 +1,39 @@
+#pragma once
+// kvscan's command line:
+//
+//   kvscan [-f|--program-folder DIR] [-l|--language N] [--no-archives]
+//          [--no-subfolders] [--log FILE] [--] ENTRY...
+//
+// Options take their value as the next argument or after "=" (long forms).
+// "--" ends the options, so an entry may begin with "-".
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct KvscanArguments {
+  std::optional<std::string> ProgramFolder;
+  std::optional<int> Language;  // 1 to 5
+  bool CheckArchives = true;
+  bool CheckSubfolders = true;
+  std::optional<std::string> LogFile;
+  std::vector<std::string> Entries;
+};
+
+struct ParsedCommandLine {
+  enum class Action { Scan, Help, Version, UsageError };
+  Action action = Action::UsageError;
+  KvscanArguments arguments;
+  std::string error;  // for a usage error: what was wrong
+};
+
+// `args` are the arguments after the program name.
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace kv

@@ -1,0 +1,106 @@
+#include "cli/kvscan/kvscan_run.h"
+
+#include "app/catalogue/message_catalogue.h"
+#include "app/catalogue/message_numbers.h"
+#include "app/datetime/format_date_time.h"
+#include "app/scanrun/scan_runs.h"
+#include "cli/kvscan/progress_line.h"
+#include "engine/driver/scan_driver.h"
+#include "platform/paths/paths.h"
+
+namespace kv {
+
+namespace {
+
+// The main window's clock (Status2), shown in the report's header.
+constexpr const char* kClockPicture = "hh.nn.ss - dd/mm/yyyy";
+
+constexpr std::uint32_t kFindingFlags = ReportFlags::rfInfectedFile | ReportFlags::rfInfectedMember |
+                                        ReportFlags::rfInfectedArchive | ReportFlags::rfInfectedSystemArea |
+                                        ReportFlags::rfAutoMacro | ReportFlags::rfMacroVirus;
+
+// A command line has no window: every step the run asks of one does nothing,
+// but the header still shows the time the run started.
+class KvscanHost : public ScanRunHost {
+ public:
+  std::string ClockCaption() override { return FormatNow(kClockPicture); }
+};
+
+StatusWords LoadStatusWords(const MessageCatalogue& catalogue) {
+  StatusWords words;
+  words.InfectedArchive = catalogue.GetDisplayText(msg::kStatusInfectedArchive);
+  words.AutoMacro = catalogue.GetDisplayText(msg::kStatusAutoMacro);
+  words.Infected = catalogue.GetDisplayText(msg::kStatusInfected);
+  words.Copied = catalogue.GetDisplayText(msg::kStatusCopied);
+  words.Moved = catalogue.GetDisplayText(msg::kStatusMoved);
+  words.Cleaned = catalogue.GetDisplayText(msg::kStatusCleaned);
+  words.CleanFailed = catalogue.GetDisplayText(msg::kStatusCleanFailed);
+  words.Deleted = catalogue.GetDisplayText(msg::kStatusDeleted);
+  return words;
+}
+
+bool HoldsFinding(const ReportList& report) {
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    if (report.at(i)->Flags & kFindingFlags) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
+  MessageCatalogue catalogue(setup.ProgramFolder + kLanguageFileName);
+  catalogue.SetLanguageNumber(setup.Language);
+  // Report lines are UTF-8 throughout: catalogue texts are converted, paths
+  // are what the file system holds.
+  auto message = [&catalogue](int number) {
+    return catalogue.GetDisplayText(static_cast<MessageNumber>(number));
+  };
+  const StatusWords words = LoadStatusWords(catalogue);
+
+  ReportList report;
+  ScanContext context;
+  context.report = &report;
+  context.programFolder = setup.ProgramFolder;
+  context.tempFolder = TempFolder();
+
+  ProgressLine progress(progressFd, message(msg::kSummaryFilesSeen));
+  if (progress.Enabled()) {
+    context.callbacks.SetStatus = [&](const std::string& text) { progress.Show(context.counters.FilesSeen, text); };
+  }
+  report.SetEntryAdded([&](std::size_t index) {
+    progress.Clear();
+    const std::string line = LogLineText(*report.at(index), words) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out);
+  });
+
+  FileScanner scanner(context);
+  ScanDriverSetup driverSetup;
+  driverSetup.Message = message;
+  ScanDriver driver(context, scanner, std::move(driverSetup));
+
+  KvscanHost host;
+  ScanRuns runs(
+      context.options, report, words, message,
+      [&](const std::string& entry) {
+        driver.ScanResource(entry);
+        return context.counters;
+      },
+      host);
+  ScanRunSettings settings;
+  settings.CheckArchives = setup.CheckArchives;
+  settings.CheckSubfolders = setup.CheckSubfolders;
+  settings.SaveReport = false;  // written below, where a failure can be told
+  settings.Pictures = false;
+  runs.CommandRun(setup.Entries, std::nullopt, settings);
+  progress.Clear();
+  std::fflush(out);
+
+  if (setup.LogFile && CreateLog(*setup.LogFile, report, words) != 0) {
+    std::fprintf(stderr, "kvscan: cannot write the log file %s\n", setup.LogFile->c_str());
+    return kExitTrouble;
+  }
+  return HoldsFinding(report) ? kExitFound : kExitClean;
+}
+
+}  // namespace kv

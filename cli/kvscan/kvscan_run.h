@@ -1,0 +1,33 @@
+#pragma once
+// One kvscan run: a command scan run over the entries, with the report's
+// lines written to `out` as they are made, each exactly its log-file line
+// ended by "\n", and optionally the log file. The run is the window's command
+// run with a host whose window steps do nothing.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct KvscanSetup {
+  std::string ProgramFolder;  // ends with "/"; the database there loads
+  std::uint16_t Language = 1;
+  bool CheckArchives = true;
+  bool CheckSubfolders = true;
+  std::optional<std::string> LogFile;
+  std::vector<std::string> Entries;  // existing files, and folders ending with "/"
+};
+
+inline constexpr int kExitClean = 0;
+inline constexpr int kExitFound = 1;
+inline constexpr int kExitTrouble = 2;
+
+// Scans and returns the exit status: kExitFound when the report holds a
+// finding, kExitTrouble when the log could not be written (told on stderr).
+// The progress line goes to `progressFd` when that is a terminal.
+int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd);
+
+}  // namespace kv

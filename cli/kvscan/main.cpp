@@ -1,0 +1,122 @@
+// kvscan: the headless scanner. It turns the command line into a scan setup,
+// refuses what cannot be scanned before anything is, and runs the scan.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/settings/settings.h"
+#include "cli/kvscan/command_line.h"
+#include "cli/kvscan/kvscan_run.h"
+#include "engine/signature_database.h"
+#include "platform/paths/paths.h"
+
+namespace {
+
+using namespace kv;
+
+int Trouble(const std::string& message) {
+  std::fprintf(stderr, "kvscan: %s\n", message.c_str());
+  return kExitTrouble;
+}
+
+std::string AsFolder(std::string path) {
+  if (!path.ends_with('/')) path += '/';
+  return path;
+}
+
+// Why the database in `folder` cannot be used, or empty when it can.
+std::string DatabaseProblem(const std::string& folder) {
+  SignatureDatabase database;
+  switch (database.LoadSignatures(folder)) {
+    case kLoadOk:
+      break;
+    case kLoadCannotOpen:
+      return "Matrix.DLL or Virus.seq cannot be opened";
+    case kLoadTruncated:
+      return "a database file is shorter than its header says";
+    default:
+      return "tbl02.dir or tbl02 is missing, or there is not enough memory";
+  }
+  if (!database.OpenMacroNameFile(folder)) return "tbl02.nam cannot be opened";
+  return {};
+}
+
+// The entry as the resource list would hold it: an absolute path, a folder
+// ending with "/". Empty when there is nothing at that path.
+std::string ResourceEntry(const std::string& argument) {
+  struct stat st {};
+  if (argument.empty() || ::stat(argument.c_str(), &st) != 0) return {};
+  std::error_code error;
+  std::string path = std::filesystem::absolute(argument, error).lexically_normal().string();
+  if (error) return {};
+  if (S_ISDIR(st.st_mode)) return AsFolder(path);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// --language, else "Langue"/"Setup" of the settings file, else 1. The
+// settings folder is only looked at, never created.
+std::uint16_t ChooseLanguage(const KvscanArguments& arguments, const std::string& programFolder) {
+  if (arguments.Language) return static_cast<std::uint16_t>(*arguments.Language);
+  const auto folder = SettingsFolderFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (!folder) return 1;
+  return LoadSettings({programFolder, *folder + "KARVELON.INI"}).LanguageNumber;
+}
+
+int Main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  switch (parsed.action) {
+    case ParsedCommandLine::Action::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return kExitClean;
+    case ParsedCommandLine::Action::Version:
+      std::printf("kvscan (Karvelon) %s\n", KV_VERSION);
+      return kExitClean;
+    case ParsedCommandLine::Action::UsageError:
+      std::fprintf(stderr, "kvscan: %s\nTry 'kvscan --help' for more information.\n", parsed.error.c_str());
+      return kExitTrouble;
+    case ParsedCommandLine::Action::Scan:
+      break;
+  }
+  const KvscanArguments& arguments = parsed.arguments;
+
+  KvscanSetup setup;
+  setup.ProgramFolder = AsFolder(arguments.ProgramFolder ? *arguments.ProgramFolder : ProgramFolder());
+  if (const std::string problem = DatabaseProblem(setup.ProgramFolder); !problem.empty()) {
+    return Trouble("cannot load the signature database from " + setup.ProgramFolder + ": " + problem);
+  }
+  bool missing = false;
+  for (const std::string& argument : arguments.Entries) {
+    const std::string entry = ResourceEntry(argument);
+    if (entry.empty()) {
+      std::fprintf(stderr, "kvscan: %s: no such file or folder\n", argument.c_str());
+      missing = true;
+    }
+    setup.Entries.push_back(entry);
+  }
+  if (missing) return kExitTrouble;
+
+  setup.Language = ChooseLanguage(arguments, setup.ProgramFolder);
+  setup.CheckArchives = arguments.CheckArchives;
+  setup.CheckSubfolders = arguments.CheckSubfolders;
+  setup.LogFile = arguments.LogFile;
+  return RunKvscan(setup, stdout, STDERR_FILENO);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& error) {
+    return Trouble(error.what());
+  }
+}

@@ -1,0 +1,195 @@
+// kvscan as a user runs it: the report on stdout, the exit status, the log.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/driver/fixtures/scan_fixtures.h"
+#include "tests/kvscan/kvscan_process.h"
+#include "tests/zip/writer/zip_writer.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EicarText;
+using test::RunKvscan;
+using Lines = std::vector<std::string>;
+
+std::string Zip(const std::string& name, const std::string& bytes) {
+  const test::Bytes archive = test::ZipWriter().AddDeflated(name, test::ToBytes(bytes)).Build();
+  return std::string(archive.begin(), archive.end());
+}
+
+class KvscanTest : public ::testing::Test {
+ protected:
+  // Runs kvscan in English and checks the header's clock line, which is then
+  // replaced by "CLOCK" so the rest can be compared exactly.
+  Lines Scan(std::vector<std::string> args, int expectedExit) {
+    args.insert(args.begin(), {"--language", "2"});
+    const test::KvscanResult result = RunKvscan(args, home_.Path().string());
+    EXPECT_EQ(result.exitCode, expectedExit) << result.err;
+    EXPECT_EQ(result.out.find('\r'), std::string::npos);
+    Lines lines = result.Lines();
+    if (lines.size() < 4) {
+      ADD_FAILURE() << "no header in:\n" << result.out;
+      return lines;
+    }
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(Date of check: \d\d\.\d\d\.\d\d - \d\d/\d\d/\d{4})")))
+        << lines[3];
+    lines[3] = "CLOCK";
+    return lines;
+  }
+
+  static Lines Header() { return {"", "", "", "CLOCK", "", ""}; }
+  static Lines Title(const std::string& entry) { return {"", "Checking " + entry, ""}; }
+  static Lines Summary(int seen, int scanned, int archives, int found) {
+    return {"",
+            "Files seen: " + std::to_string(seen),
+            "Files scanned: " + std::to_string(scanned),
+            "Archives opened: " + std::to_string(archives),
+            "Viruses found: " + std::to_string(found),
+            ""};
+  }
+  static Lines Join(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }
+
+  test::ScratchFolder home_;
+  test::ScratchFolder tree_;
+};
+
+TEST_F(KvscanTest, FindsTheTestFileInAFolder) {
+  const std::string root = tree_.Folder();
+  tree_.Write("eicar.com", EicarText());
+  tree_.Write("readme.txt", "nothing here");
+  // The folder is named without its "/", which the entry gets.
+  EXPECT_EQ(Scan({tree_.Path().string()}, 1),
+            Join({Header(), Title(root), {root + "eicar.com infected by EICAR test file"}, Summary(2, 1, 0, 1)}));
+}
+
+TEST_F(KvscanTest, FindsTheTestFileInsideAZip) {
+  const std::string root = tree_.Folder();
+  tree_.Write("outer.zip", Zip("eicar.com", EicarText()));
+  EXPECT_EQ(Scan({root}, 1), Join({Header(), Title(root),
+                                   {root + "outer.zip contains infected files", "eicar.com infected by EICAR test file"},
+                                   Summary(1, 1, 1, 1)}));
+}
+
+TEST_F(KvscanTest, FindsTheTestFileInsideAZipInsideAZip) {
+  const std::string outer = tree_.Write("outer.zip", Zip("inner.zip", Zip("eicar.com", EicarText())));
+  // A file entry, beside a folder entry: two titles and the grand totals.
+  const std::string clean = tree_.Write("clean/x.exe", "MZ");
+  EXPECT_EQ(Scan({outer, tree_.Folder() + "clean"}, 1),
+            Join({Header(), Title(outer),
+                  {outer + "-->inner.zip contains infected files", "eicar.com infected by EICAR test file",
+                   outer + " contains infected files"},
+                  Summary(1, 1, 2, 1), Title(tree_.Folder() + "clean/"), Summary(1, 1, 0, 0),
+                  {"Grand total", "Files seen: 2", "Files scanned: 2", "Archives opened: 2", "Total viruses: 1", ""}}));
+}
+
+TEST_F(KvscanTest, SwitchesLeaveArchivesAndSubfoldersAlone) {
+  const std::string root = tree_.Folder();
+  tree_.Write("a.zip", Zip("eicar.com", EicarText()));
+  tree_.Write("sub/eicar.com", EicarText());
+  EXPECT_EQ(Scan({"--no-archives", "--no-subfolders", root}, 0), Join({Header(), Title(root), Summary(1, 0, 0, 0)}));
+}
+
+TEST_F(KvscanTest, LogHoldsTheSameLinesWithCrLf) {
+  tree_.Write("eicar.com", EicarText());
+  const std::string log = home_.Folder() + "scan.log";
+  const test::KvscanResult result = RunKvscan({"--log", log, tree_.Folder()}, home_.Path().string());
+  ASSERT_EQ(result.exitCode, 1) << result.err;
+  std::ifstream in(log, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), std::regex_replace(result.out, std::regex("\n"), "\r\n"));
+}
+
+TEST_F(KvscanTest, LanguageComesFromTheOptionElseTheSettingsElseItaliano) {
+  struct Case {
+    const char* settings;  // KARVELON.INI, or null for none
+    std::vector<std::string> options;
+    std::string title;
+  };
+  const Case cases[] = {
+      {nullptr, {}, "Controllo "},
+      {"[LANGUE]\r\nSETUP=4\r\n", {}, "Pr\xC3\xBC" "fe "},
+      {"[Langue]\nSetup=4\n", {"-l", "2"}, "Checking "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove_all(home_.Path() / "karvelon");
+    if (c.settings) home_.Write("karvelon/KARVELON.INI", c.settings);
+    std::vector<std::string> args = c.options;
+    args.push_back(tree_.Folder());
+    const test::KvscanResult result = RunKvscan(args, home_.Path().string());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Lines lines = result.Lines();
+    ASSERT_GT(lines.size(), 7u);
+    EXPECT_EQ(lines[7], c.title + tree_.Folder());
+  }
+}
+
+TEST_F(KvscanTest, RelativeEntriesAreScannedFromTheCurrentFolder) {
+  tree_.Write("sub/eicar.com", EicarText());
+  const test::KvscanResult result = RunKvscan({"-l", "2", "sub"}, home_.Path().string(), tree_.Path().string());
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  const Lines lines = result.Lines();
+  ASSERT_GT(lines.size(), 9u);
+  EXPECT_EQ(lines[7], "Checking " + tree_.Folder() + "sub/");
+  EXPECT_EQ(lines[9], tree_.Folder() + "sub/eicar.com infected by EICAR test file");
+}
+
+TEST_F(KvscanTest, RefusesWhatItCannotScanWithExitStatusTwo) {
+  test::ScratchFolder noNames;
+  for (const char* name : {"Matrix.DLL", "Virus.seq", "tbl02.dir", "tbl02"}) {
+    fs::copy_file(test::BuiltProgramFolder() + name, noNames.Path() / name);
+  }
+  tree_.Write("eicar.com", EicarText());
+  const std::string root = tree_.Folder();
+  struct Case {
+    std::vector<std::string> args;
+    std::string stderrHolds;
+  };
+  const Case cases[] = {
+      {{}, "no file or folder"},
+      {{"--frobnicate", root}, "unknown option --frobnicate"},
+      {{root, "--log"}, "--log needs a value"},
+      {{"--language", "9", root}, "1 to 5"},
+      {{"--language=two", root}, "1 to 5"},
+      {{root, root + "missing.com"}, "missing.com: no such file or folder"},
+      {{"-f", tree_.Folder(), root}, "cannot load the signature database"},
+      {{"--program-folder=" + noNames.Folder(), root}, "tbl02.nam"},
+      {{"--log", root + "no/such/folder.log", root}, "cannot write the log file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stderrHolds);
+    const test::KvscanResult result = RunKvscan(c.args, home_.Path().string());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find(c.stderrHolds), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(KvscanTest, HelpAndVersionExplainThemselves) {
+  const test::KvscanResult help = RunKvscan({"--help"}, home_.Path().string());
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: kvscan")) << help.out;
+  const test::KvscanResult version = RunKvscan({"--version"}, home_.Path().string());
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(version.out.starts_with("kvscan (Karvelon) ")) << version.out;
+}
+
+TEST_F(KvscanTest, AnEntryMayBeginWithADashAfterTheEndOfOptions) {
+  tree_.Write("-eicar.com", EicarText());
+  const test::KvscanResult result = RunKvscan({"--", "-eicar.com"}, home_.Path().string(), tree_.Path().string());
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+}
+
+}  // namespace
+}  // namespace kv
