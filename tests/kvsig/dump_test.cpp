@@ -174,7 +174,7 @@ TEST(Dump, ReadsForeignEncodingsAsTheMatcherDoes) {
   sequence[4 * 256] = 0x04;  // list 256 at offset 1028, one record
   sequence[4 * 256 + 1] = 0x04;
   sequence[4 * 256 + 2] = 1;
-  sequence.insert(sequence.end(), {8, 0, 7});
+  for (std::uint8_t b : {8, 0, 7}) sequence.push_back(b);  // offset 8, classes 7
 
   Bytes stored = image;
   stored[4] = static_cast<std::uint8_t>(image.size() & 0xFF);

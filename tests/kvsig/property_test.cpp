@@ -297,8 +297,10 @@ TEST_P(PlantedSignatures, AreFoundByTheEngine) {
     plans.push_back(std::move(plan));
   }
   // Entry signatures that came out the same would be refused as duplicates.
-  std::set<Bytes> seenEntries;
-  std::erase_if(plans, [&](const Plan& p) { return p.entry && !seenEntries.insert(EncodeBody(p.body)).second; });
+  std::set<std::string> seenEntries;
+  std::erase_if(plans, [&](const Plan& p) {
+    return p.entry && !seenEntries.insert(FormatHexBytes(EncodeBody(p.body))).second;
+  });
 
   std::vector<std::pair<Bytes, std::string>> macros;
   for (int i = 0; i < 60; ++i) {

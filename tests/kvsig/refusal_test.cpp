@@ -134,14 +134,14 @@ TEST(Refusal, SixteenBitLimits) {
   }
   EXPECT_EQ(RefusedLine(programs, "Matrix.DLL would pass 65535 bytes"), 249);
 
-  // tbl02.nam: 260 names of 255 characters, 256 bytes each; the 257th starts past 65535.
+  // tbl02.nam: 260 names of 255 characters, 256 bytes each; the 257th would start at 65536.
   std::string names;
   for (int i = 0; i < 260; ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04X", i);
     names += "macro " + std::to_string(1000 + i) + std::string(251, 'n') + " = " + hex + "\n";
   }
-  EXPECT_EQ(RefusedLine(names, "tbl02.nam would pass 65535 bytes"), 257);
+  EXPECT_EQ(RefusedLine(names, "tbl02.nam: name offset past 65535"), 257);
 
   // A branch offset: the second child lies past 65535 bytes of the first.
   EXPECT_EQ(RefusedLine(MacroLines({"4101" + HexRepeat("00", 70000), "4102"}), "offset past 65535"), 2);

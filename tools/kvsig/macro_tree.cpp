@@ -24,7 +24,9 @@ bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
 }
 
 struct ByBytes {
-  bool operator()(const SourceSignature* a, const SourceSignature* b) const { return a->macro < b->macro; }
+  bool operator()(const SourceSignature* a, const SourceSignature* b) const {
+    return std::lexicographical_compare(a->macro.begin(), a->macro.end(), b->macro.begin(), b->macro.end());
+  }
 };
 
 // Taken in source order, so the first line that conflicts with an earlier one
@@ -54,7 +56,7 @@ std::map<std::string, std::size_t> WriteNames(const std::vector<const SourceSign
   std::map<std::string, std::size_t> offsets;
   for (const SourceSignature* s : sorted) {
     if (offsets.contains(s->name)) continue;
-    if (names.size() > kMaxOffset) throw At(*s, "tbl02.nam would pass 65535 bytes");
+    if (names.size() > kMaxOffset) throw At(*s, "tbl02.nam: name offset past 65535");
     offsets[s->name] = names.size();
     names.push_back(static_cast<std::uint8_t>(s->name.size()));
     names.insert(names.end(), s->name.begin(), s->name.end());

@@ -128,12 +128,17 @@ std::string FormatBody(const Body& body) {
     if (!text.empty()) text += ' ';
     switch (token.kind) {
       case TokenKind::Literal: text += FormatHexBytes(token.bytes); break;
-      case TokenKind::Skip: text += "*" + std::to_string(token.value); break;
-      case TokenKind::WindowSearch: text += "{" + std::to_string(token.value) + "}"; break;
+      // Appended piece by piece: GCC 12 warns wrongly about "x" + string.
+      case TokenKind::Skip: text += '*'; text += std::to_string(token.value); break;
+      case TokenKind::WindowSearch:
+        text += '{';
+        text += std::to_string(token.value);
+        text += '}';
+        break;
       case TokenKind::HighNibble: text += kDigits[token.value & 15]; text += '?'; break;
       case TokenKind::LowNibble: text += '?'; text += kDigits[token.value & 15]; break;
       case TokenKind::ModeCheck: text += "@program"; break;
-      case TokenKind::EndDistance: text += "$<=" + std::to_string(token.value); break;
+      case TokenKind::EndDistance: text += "$<="; text += std::to_string(token.value); break;
       case TokenKind::HeaderSwitch: text += "^"; break;
       case TokenKind::Decryptor: text += "%decryptor"; break;
       case TokenKind::Cipher: text += "%cipher"; break;
