@@ -20,7 +20,8 @@ class ImageReader {
   }
   unsigned Word(std::size_t at) const { return Byte(at) | (Byte(at + 1) << 8); }
   std::vector<std::uint8_t> Bytes(std::size_t at, std::size_t count) const {
-    if (count > 0) Byte(at + count - 1);
+    if (count == 0) return {};
+    Byte(at + count - 1);
     return {image_.begin() + static_cast<std::ptrdiff_t>(at),
             image_.begin() + static_cast<std::ptrdiff_t>(at + count)};
   }
