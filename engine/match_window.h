@@ -43,7 +43,8 @@ class HitList {
 
   std::uint32_t HitCount() const { return count_; }
   bool IsFull() const { return count_ == kMaxHits; }
-  std::uint32_t Hit(std::uint32_t index) const { return hits_[index]; }
+  // Hit `index` (below HitCount) of the last match.
+  std::uint32_t Hit(std::uint32_t index) const { return hits_.at(index); }
 
   void Clear() { count_ = 0; }
   void Add(std::uint32_t offset) {

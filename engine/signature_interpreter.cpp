@@ -8,7 +8,7 @@
 //   98              escape; the next byte (the flag) selects the kind
 //   101-199         window search: the next element is tried at e - 99 places
 //   200-255         skip e - 200 input bytes
-// Escape kinds by flag, first that applies: exactly 40 (or, right after a
+// Escape kinds by flag, first that applies: exactly 0x40 (or, right after a
 // window search, any flag with bit 6) mode check; bit 5 end distance; bit 4
 // with low nibble 2 built-in routine, with 1 embedded routine, otherwise
 // header switch; else nibble compare.
