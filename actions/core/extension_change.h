@@ -1,0 +1,22 @@
+#pragma once
+// The change of extension that makes an infected file harmless to start by
+// double click: the first letter after the dot becomes "V" (A.EXE becomes
+// A.VXE, A.DOC becomes A.VOC), and a file with no extension, or one of a
+// single letter, gets ".VIR".
+
+#include <string>
+
+namespace kv {
+
+// The extension of `path` with its dot: from the last "." of the file name
+// part to the end; empty when the file name has no dot.
+std::string ExtensionOf(const std::string& path);
+
+// `path` with the changed extension.
+std::string ChangedExtensionPath(const std::string& path);
+
+// Renames `from` to `to` only when nothing is called `to` yet: an existing
+// file is never replaced. True when the file now goes by `to` alone.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+
+}  // namespace kv

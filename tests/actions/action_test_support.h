@@ -1,0 +1,75 @@
+#pragma once
+// Fixtures of the action tests: a scratch folder per test, files written and
+// read whole, a stand-in for the resident scanner, an outside cleaner written
+// as a shell script, and a file size limit that makes writes fail half-way.
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::test {
+
+// A fresh folder, removed with everything in it at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // Ends with "/".
+  const std::string& Path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, std::string_view bytes);
+// The whole file; "<missing>" when it cannot be read.
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+// Bytes 0, 1, 2, ... wrapping at 251, so a block copied to the wrong place shows.
+std::string PatternBytes(std::size_t size);
+
+// A resident scanner stand-in listening on a Unix socket: it never blocks, and
+// Codes() collects what every connection made so far has sent.
+class FakeResidentScanner {
+ public:
+  explicit FakeResidentScanner(std::string path);
+  ~FakeResidentScanner();
+  FakeResidentScanner(const FakeResidentScanner&) = delete;
+  FakeResidentScanner& operator=(const FakeResidentScanner&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::vector<std::uint32_t> Codes();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Writes `programFolder` + "RTML.EXE": a script that writes its working folder
+// and its first argument, one a line, to "args.txt" in its working folder, then runs
+// `tail` (such as "exit 1" or "exec sleep 30").
+void WriteCleaner(const std::string& programFolder, std::string_view tail);
+
+// Lowers this process's file size limit for its lifetime, with SIGXFSZ
+// ignored, so that a write past the limit fails instead of ending the test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  struct sigaction savedAction_ {};
+};
+
+}  // namespace kv::test

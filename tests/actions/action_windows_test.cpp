@@ -1,0 +1,263 @@
+// The action windows, scripted: the destination dialog, the action window's
+// run with its cancel, progress and animation, and the entry point the
+// report window calls. Modal dialogs are driven by code, never clicked.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "actions/window/action_animation.h"
+#include "actions/window/fcopia.h"
+#include "actions/window/form_dettagli.h"
+#include "actions/window/frame_box.h"
+#include "actions/window/start_action.h"
+#include "app/catalogue/message_numbers.h"
+#include "controls/imagelistbox/directory_list_box.h"
+#include "controls/stepbar/step_bar.h"
+#include "report/core/report_list.h"
+#include "tests/actions/action_test_support.h"
+
+namespace kv::test {
+namespace {
+
+using namespace ReportFlags;
+
+constexpr std::uint32_t kInfectedFileFlags = 0x00010001;
+const std::vector<std::uint32_t> kHoldThenRelease = {DriverLink::DriverHold, DriverLink::DriverRelease};
+
+std::string MessageText(MessageNumber number) { return "m" + std::to_string(number); }
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Runs `script` on the window that is modal once the next event loop runs.
+void OnNextModalWindow(std::function<void(QWidget*)> script) {
+  QTimer::singleShot(0, [script] { script(QApplication::activeModalWidget()); });
+}
+
+class ActionWindowTest : public testing::Test {
+ protected:
+  ActionServices Services() {
+    return ActionServices{MessageText, animation, DriverLink(scanner.path()), scratch.Path(), kCleanerTimeout};
+  }
+
+  // Infected files F0.EXE, F1.EXE, ... listed in the report.
+  void AddInfectedFiles(int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string path = scratch / ("F" + std::to_string(i) + ".EXE");
+      WriteFile(path, "virus");
+      report.AddReportEntry(path, "EICAR", kInfectedFileFlags);
+    }
+  }
+
+  ScratchFolder scratch;
+  FakeResidentScanner scanner{scratch / "driver.sock"};
+  ActionAnimation animation;
+  ReportList report;
+};
+
+TEST_F(ActionWindowTest, DestinationDialogTakesItsCaptionsFromTheCatalogue) {
+  TFormDettagli dialog(MessageText, {"/"}, Q(scratch.Path()));
+  EXPECT_EQ(dialog.Label2()->text(), "m181");
+  EXPECT_EQ(dialog.Button1()->text(), "m2");
+  EXPECT_EQ(dialog.Button2()->text(), "m1");
+  EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::Tool));
+}
+
+TEST_F(ActionWindowTest, DestinationDialogGivesTheListedFolderWithASlash) {
+  ASSERT_EQ(::mkdir((scratch / "quarantine").c_str(), 0755), 0);
+  const struct {
+    std::string folder;
+    std::string destination;
+  } cases[] = {{scratch / "quarantine", scratch / "quarantine/"}, {"/", "/"}};
+  for (const auto& c : cases) {
+    TFormDettagli dialog(MessageText, {"/"}, Q(c.folder));
+    dialog.show();
+    dialog.Button2Click();
+    EXPECT_EQ(dialog.result(), TFormDettagli::kModalOk);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.DestinationFolder(), c.destination);
+  }
+}
+
+TEST_F(ActionWindowTest, DestinationDialogCancelsByButtonEscapeAndClose) {
+  const std::vector<std::pair<const char*, std::function<void(TFormDettagli&)>>> cancels = {
+      {"Button1", [](TFormDettagli& d) { d.Button1Click(); }},
+      {"Escape in the folder list", [](TFormDettagli& d) { QTest::keyClick(d.DirectoryListBox1(), Qt::Key_Escape); }},
+      {"Escape in the drive list", [](TFormDettagli& d) { QTest::keyClick(d.DriveComboBox1(), Qt::Key_Escape); }},
+      {"window closed", [](TFormDettagli& d) { d.close(); }},
+  };
+  for (const auto& [name, cancel] : cancels) {
+    SCOPED_TRACE(name);
+    TFormDettagli dialog(MessageText, {"/"}, Q(scratch.Path()));
+    dialog.show();
+    cancel(dialog);
+    EXPECT_EQ(dialog.result(), TFormDettagli::kModalCancel);
+    EXPECT_FALSE(dialog.isVisible());
+  }
+}
+
+TEST_F(ActionWindowTest, DriveListAndFolderListFollowEachOther) {
+  ASSERT_EQ(::mkdir((scratch / "usb").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((scratch / "usb/sub").c_str(), 0755), 0);
+  // The scratch folder stands in for a second mounted drive.
+  const std::string usb = scratch / "usb";
+  TFormDettagli dialog(MessageText, {"/", usb, scratch / "gone"}, "/");
+  EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 0);
+
+  dialog.DriveComboBox1()->setCurrentIndex(1);
+  emit dialog.DriveComboBox1()->activated(1);
+  EXPECT_EQ(dialog.DirectoryListBox1()->Directory(), Q(usb));
+  EXPECT_EQ(dialog.Label1()->text(), Q(usb));
+
+  dialog.DirectoryListBox1()->setDirectory(Q(usb + "/sub"));
+  EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 1);
+  EXPECT_EQ(dialog.Label1()->text(), Q(usb + "/sub"));
+
+  // A drive that cannot be listed leaves the folder where it was.
+  dialog.DriveComboBox1()->setCurrentIndex(2);
+  emit dialog.DriveComboBox1()->activated(2);
+  EXPECT_EQ(dialog.DirectoryListBox1()->Directory(), Q(usb + "/sub"));
+  EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 1);
+
+  dialog.DirectoryListBox1()->setDirectory(Q(scratch.Path()));
+  EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 0);
+}
+
+TEST_F(ActionWindowTest, CancelAfterTheThirdEntryLeavesTheRestUntouched) {
+  AddInfectedFiles(5);
+  Tfcopia window(Services(), report);
+  window.setAction(InfectedFileAction::Delete);
+  window.StepBar1()->setMax(4);
+  QObject::connect(&window, &Tfcopia::EntryDone, [&window](int index) {
+    if (index == 2) window.Button1Click();
+  });
+
+  EXPECT_EQ(window.exec(), Tfcopia::kModalCancelled);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const bool acted = i < 3;
+    EXPECT_EQ(report.at(i)->Flags, acted ? kInfectedFileFlags | rfDeleted : kInfectedFileFlags);
+    EXPECT_EQ(Exists(scratch / ("F" + std::to_string(i) + ".EXE")), !acted);
+  }
+  EXPECT_FALSE(window.Button1()->isEnabled());
+  EXPECT_EQ(window.StepBar1()->progress(), 2);
+  EXPECT_EQ(scanner.Codes(), kHoldThenRelease);
+}
+
+TEST_F(ActionWindowTest, RunsToTheEndShowingPathAndStepAndIgnoresEscape) {
+  AddInfectedFiles(2);
+  report.AddReportEntry("", "", 0);
+  Tfcopia window(Services(), report);
+  window.setAction(InfectedFileAction::ChangeExtension);
+  window.StepBar1()->setMax(2);
+  // Neither Escape nor closing the window ends a running action.
+  QObject::connect(&window, &Tfcopia::EntryDone, [&window](int index) {
+    if (index != 0) return;
+    QTest::keyClick(&window, Qt::Key_Escape);
+    window.close();
+  });
+
+  EXPECT_EQ(window.exec(), Tfcopia::kModalDone);
+  EXPECT_EQ(report.at(0)->TextOrEmpty(), scratch / "F0.VXE");
+  EXPECT_EQ(report.at(1)->TextOrEmpty(), scratch / "F1.VXE");
+  EXPECT_EQ(window.azionelabel()->text(), "m179");
+  EXPECT_EQ(window.Targetlabel()->text(), Q(scratch / "F1.EXE"));
+  EXPECT_EQ(window.StepBar1()->progress(), 2);
+  EXPECT_EQ(scanner.Codes(), kHoldThenRelease);
+}
+
+TEST_F(ActionWindowTest, AnEmptyReportStillHoldsAndReleasesTheDriver) {
+  Tfcopia window(Services(), report);
+  window.setAction(InfectedFileAction::Clean);
+  EXPECT_EQ(window.exec(), Tfcopia::kModalDone);
+  EXPECT_EQ(scanner.Codes(), kHoldThenRelease);
+}
+
+TEST(ActionAnimationTest, CounterGoesRoundOneToThirty) {
+  ActionAnimation animation;
+  EXPECT_EQ(animation.Counter(), 0);
+  for (int step = 1; step <= 30; ++step) EXPECT_EQ(animation.Tick(), step);
+  EXPECT_EQ(animation.Tick(), 1);
+  for (int counter = 1; counter <= 30; ++counter) {
+    EXPECT_EQ(ActionAnimation::FramePicture(counter).size(), QSize(64, 64)) << counter;
+  }
+}
+
+TEST_F(ActionWindowTest, AllActionWindowsStepOneAnimation) {
+  Tfcopia first(Services(), report);
+  Tfcopia second(Services(), report);
+  first.Timer2Timer();
+  second.Timer2Timer();
+  EXPECT_EQ(animation.Counter(), 2);
+  EXPECT_EQ(first.PaintBox1()->frame().toImage(), ActionAnimation::FramePicture(1).toImage());
+  EXPECT_EQ(second.PaintBox1()->frame().toImage(), ActionAnimation::FramePicture(2).toImage());
+  EXPECT_NE(ActionAnimation::FramePicture(1).toImage(), ActionAnimation::FramePicture(2).toImage());
+}
+
+TEST_F(ActionWindowTest, CancellingTheDestinationStartsNothing) {
+  AddInfectedFiles(1);
+  QString caption;
+  OnNextModalWindow([&caption](QWidget* modal) {
+    auto* dialog = qobject_cast<TFormDettagli*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    caption = dialog->windowTitle();
+    dialog->Button1Click();
+  });
+  EXPECT_EQ(StartInfectedFileAction(1, "Muove  files infetti", report, Services()), kActionNotStarted);
+  EXPECT_EQ(caption, "Muove  files infetti");
+  EXPECT_EQ(report.at(0)->Flags, kInfectedFileFlags);
+  EXPECT_TRUE(Exists(scratch / "F0.EXE"));
+  EXPECT_TRUE(scanner.Codes().empty());
+}
+
+TEST_F(ActionWindowTest, MoveAsksForTheDestinationThenRuns) {
+  AddInfectedFiles(2);
+  ASSERT_EQ(::mkdir((scratch / "quarantine").c_str(), 0755), 0);
+  QString actionCaption;
+  OnNextModalWindow([&](QWidget* modal) {
+    auto* dialog = qobject_cast<TFormDettagli*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->DirectoryListBox1()->setDirectory(Q(scratch / "quarantine"));
+    OnNextModalWindow([&actionCaption](QWidget* window) {
+      if (qobject_cast<Tfcopia*>(window)) actionCaption = window->windowTitle();
+    });
+    dialog->Button2Click();
+  });
+  EXPECT_EQ(StartInfectedFileAction(1, "m177", report, Services()), kActionDone);
+  EXPECT_EQ(actionCaption, "m177");
+  for (const char* name : {"F0.EXE", "F1.EXE"}) {
+    EXPECT_FALSE(Exists(scratch / name));
+    EXPECT_EQ(ReadFile(scratch / "quarantine/" + name), "virus");
+  }
+  EXPECT_EQ(report.at(1)->Flags, kInfectedFileFlags | rfMoved);
+  EXPECT_EQ(scanner.Codes(), kHoldThenRelease);
+}
+
+TEST_F(ActionWindowTest, DeleteAsksForNoDestination) {
+  AddInfectedFiles(1);
+  bool askedForFolder = false;
+  OnNextModalWindow([&askedForFolder](QWidget* modal) {
+    if (auto* dialog = qobject_cast<TFormDettagli*>(modal)) {
+      askedForFolder = true;
+      dialog->Button1Click();
+    }
+  });
+  EXPECT_EQ(StartInfectedFileAction(2, "m178", report, Services()), kActionDone);
+  EXPECT_FALSE(askedForFolder);
+  EXPECT_EQ(report.at(0)->Flags, kInfectedFileFlags | rfDeleted);
+
+  EXPECT_EQ(StartInfectedFileAction(5, "?", report, Services()), kActionNotStarted);
+  EXPECT_EQ(StartInfectedFileAction(-1, "?", report, Services()), kActionNotStarted);
+}
+
+}  // namespace
+}  // namespace kv::test

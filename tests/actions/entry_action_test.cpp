@@ -1,0 +1,297 @@
+// One action on one report entry: the file operation and the outcome flag.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "actions/core/copy_file.h"
+#include "actions/core/entry_action.h"
+#include "actions/core/extension_change.h"
+#include "tests/actions/action_test_support.h"
+#include "tests/compound/compound_writer.h"
+
+namespace kv::test {
+namespace {
+
+using namespace ReportFlags;
+
+constexpr std::uint32_t kInfectedFileFlags = 0x00010001;
+constexpr std::uint32_t kMacroVirusFlags = 0x40010001;
+constexpr std::uint32_t kAutoMacroFlags = 0x10010001;
+
+ReportEntry Entry(const std::string& text, std::uint32_t flags = kInfectedFileFlags) {
+  ReportEntry entry;
+  entry.Text = text;
+  entry.Detail = "EICAR";
+  entry.Flags = flags;
+  return entry;
+}
+
+ActionRequest Request(InfectedFileAction action, const std::string& destination = {}) {
+  ActionRequest request;
+  request.Action = action;
+  request.DestinationFolder = destination;
+  return request;
+}
+
+TEST(ChangedExtensionTest, FirstLetterAfterTheDotBecomesV) {
+  const struct {
+    const char* path;
+    const char* renamed;
+  } cases[] = {
+      {"/x/A.EXE", "/x/A.VXE"},      {"/x/A.COM", "/x/A.VOM"},       {"/x/A.DOC", "/x/A.VOC"},
+      {"/x/A", "/x/A.VIR"},          {"/x/A.C", "/x/A.VIR"},         {"/x/A.", "/x/A.VIR"},
+      {"/x/a.tar.gz", "/x/a.tar.Vz"}, {"/x.dir/A", "/x.dir/A.VIR"}, {"/x/prog.exe", "/x/prog.Vxe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChangedExtensionPath(c.path), c.renamed) << c.path;
+}
+
+TEST(EntryActionTest, ChangeOfExtensionRenamesAndTheEntryFollows) {
+  ScratchFolder scratch;
+  for (const char* name : {"A.EXE", "B", "C.C"}) {
+    const std::string path = scratch / name;
+    WriteFile(path, name);
+    ReportEntry entry = Entry(path);
+    ActOnEntry(entry, Request(InfectedFileAction::ChangeExtension));
+    const std::string renamed = ChangedExtensionPath(path);
+    EXPECT_EQ(entry.TextOrEmpty(), renamed);
+    EXPECT_EQ(entry.Flags, kInfectedFileFlags);
+    EXPECT_EQ(ReadFile(renamed), name);
+    EXPECT_FALSE(Exists(path));
+  }
+}
+
+TEST(EntryActionTest, ChangeOfExtensionNeverReplacesAFile) {
+  ScratchFolder scratch;
+  WriteFile(scratch / "A.EXE", "virus");
+  WriteFile(scratch / "A.VXE", "someone's own file");
+  ReportEntry entry = Entry(scratch / "A.EXE");
+  ActOnEntry(entry, Request(InfectedFileAction::ChangeExtension));
+  EXPECT_EQ(entry.TextOrEmpty(), scratch / "A.EXE");
+  EXPECT_EQ(ReadFile(scratch / "A.EXE"), "virus");
+  EXPECT_EQ(ReadFile(scratch / "A.VXE"), "someone's own file");
+}
+
+TEST(EntryActionTest, CopyMarksWholeCopiesOnly) {
+  ScratchFolder scratch;
+  ASSERT_EQ(::mkdir((scratch / "to").c_str(), 0755), 0);
+  WriteFile(scratch / "A.EXE", "virus");
+
+  ReportEntry copied = Entry(scratch / "A.EXE");
+  ActOnEntry(copied, Request(InfectedFileAction::Copy, scratch / "to/"));
+  EXPECT_EQ(copied.Flags, kInfectedFileFlags | rfCopied);
+  EXPECT_EQ(ReadFile(scratch / "to/A.EXE"), "virus");
+
+  // Into the folder it is in: refused, no flag.
+  ReportEntry sameFolder = Entry(scratch / "A.EXE");
+  ActOnEntry(sameFolder, Request(InfectedFileAction::Copy, scratch.Path()));
+  EXPECT_EQ(sameFolder.Flags, kInfectedFileFlags);
+  EXPECT_EQ(ReadFile(scratch / "A.EXE"), "virus");
+}
+
+TEST(EntryActionTest, MoveCopiesThenDeletesTheSource) {
+  ScratchFolder scratch;
+  ASSERT_EQ(::mkdir((scratch / "to").c_str(), 0755), 0);
+  WriteFile(scratch / "A.EXE", "virus");
+  std::vector<InfectedFileAction> steps;
+  const ShowActionStep record = [&steps](InfectedFileAction step) { steps.push_back(step); };
+
+  ReportEntry entry = Entry(scratch / "A.EXE");
+  ActOnEntry(entry, Request(InfectedFileAction::Move, scratch / "to/"), record);
+  EXPECT_EQ(entry.Flags, kInfectedFileFlags | rfMoved);
+  EXPECT_EQ(ReadFile(scratch / "to/A.EXE"), "virus");
+  EXPECT_FALSE(Exists(scratch / "A.EXE"));
+  EXPECT_EQ(steps, std::vector<InfectedFileAction>{InfectedFileAction::Move});
+
+  // Once moved, a second move does nothing at all.
+  steps.clear();
+  ActOnEntry(entry, Request(InfectedFileAction::Move, scratch / "to/"), record);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(entry.Flags, kInfectedFileFlags | rfMoved);
+}
+
+TEST(EntryActionTest, MoveKeepsTheSourceUnlessTheCopyIsWhole) {
+  ScratchFolder scratch;
+  ASSERT_EQ(::mkdir((scratch / "to").c_str(), 0755), 0);
+  const std::string bytes = PatternBytes(2 * kCopyBlockSize);
+  WriteFile(scratch / "A.EXE", bytes);
+
+  // Into its own folder: the copy is refused, so nothing may be deleted.
+  ReportEntry sameFolder = Entry(scratch / "A.EXE");
+  ActOnEntry(sameFolder, Request(InfectedFileAction::Move, scratch.Path()));
+  EXPECT_EQ(sameFolder.Flags, kInfectedFileFlags);
+  EXPECT_EQ(ReadFile(scratch / "A.EXE"), bytes);
+
+  // A copy that fails half-way.
+  ReportEntry halfCopied = Entry(scratch / "A.EXE");
+  {
+    FileSizeLimit limit(kCopyBlockSize + 100);
+    ActOnEntry(halfCopied, Request(InfectedFileAction::Move, scratch / "to/"));
+  }
+  EXPECT_EQ(halfCopied.Flags, kInfectedFileFlags);
+  EXPECT_EQ(ReadFile(scratch / "A.EXE"), bytes);
+  EXPECT_FALSE(Exists(scratch / "to/A.EXE"));
+}
+
+TEST(EntryActionTest, MoveIsMarkedEvenWhenTheSourceCannotBeDeleted) {
+  ScratchFolder scratch;
+  ASSERT_EQ(::mkdir((scratch / "to").c_str(), 0755), 0);
+  const std::string source = scratch / "A.EXE";
+  WriteFile(source, "virus");
+  // Between the copy and the delete, a folder takes the file's place: the
+  // delete fails whoever runs the test.
+  const ShowActionStep replaceSource = [&source](InfectedFileAction) {
+    ::unlink(source.c_str());
+    ::mkdir(source.c_str(), 0755);
+  };
+  ReportEntry entry = Entry(source);
+  ActOnEntry(entry, Request(InfectedFileAction::Move, scratch / "to/"), replaceSource);
+  EXPECT_EQ(entry.Flags, kInfectedFileFlags | rfMoved);
+  EXPECT_EQ(ReadFile(scratch / "to/A.EXE"), "virus");
+  EXPECT_TRUE(Exists(source));
+}
+
+TEST(EntryActionTest, DeleteMarksOnlyWhatWentAndOnlyOnce) {
+  ScratchFolder scratch;
+  WriteFile(scratch / "A.EXE", "virus");
+  int steps = 0;
+  const ShowActionStep count = [&steps](InfectedFileAction) { ++steps; };
+
+  ReportEntry entry = Entry(scratch / "A.EXE");
+  ActOnEntry(entry, Request(InfectedFileAction::Delete), count);
+  EXPECT_EQ(entry.Flags, kInfectedFileFlags | rfDeleted);
+  EXPECT_FALSE(Exists(scratch / "A.EXE"));
+  ActOnEntry(entry, Request(InfectedFileAction::Delete), count);
+  EXPECT_EQ(steps, 1);
+
+  ReportEntry missing = Entry(scratch / "GONE.EXE");
+  ActOnEntry(missing, Request(InfectedFileAction::Delete));
+  EXPECT_EQ(missing.Flags, kInfectedFileFlags);
+}
+
+// A member's nested name is never a file of its own, even when a file of
+// that very name exists; every action then fails as on a missing file.
+TEST(EntryActionTest, NestedNamesAndMissingFilesFailEveryAction) {
+  ScratchFolder scratch;
+  ASSERT_EQ(::mkdir((scratch / "to").c_str(), 0755), 0);
+  WriteCleaner(scratch.Path(), "exit 1");
+  WriteFile(scratch / "A.ZIP-->B.DOC", "look-alike");
+  const struct {
+    InfectedFileAction action;
+    std::uint32_t flagsAfter;
+  } cases[] = {
+      {InfectedFileAction::Copy, kMacroVirusFlags},
+      {InfectedFileAction::Move, kMacroVirusFlags},
+      {InfectedFileAction::Delete, kMacroVirusFlags},
+      {InfectedFileAction::ChangeExtension, kMacroVirusFlags},
+      {InfectedFileAction::Clean, kMacroVirusFlags | rfCleanFailed},
+  };
+  for (const std::string& path : {scratch / "A.ZIP-->B.DOC", scratch / "MISSING.DOC"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(path + " action " + std::to_string(static_cast<int>(c.action)));
+      ReportEntry entry = Entry(path, kMacroVirusFlags);
+      ActionRequest request = Request(c.action, scratch / "to/");
+      request.ProgramFolder = scratch.Path();
+      ActOnEntry(entry, request);
+      EXPECT_EQ(entry.Flags, c.flagsAfter);
+      EXPECT_EQ(entry.TextOrEmpty(), path);
+    }
+  }
+  EXPECT_EQ(ReadFile(scratch / "A.ZIP-->B.DOC"), "look-alike");
+  EXPECT_FALSE(Exists(scratch / "to/A.ZIP-->B.DOC"));
+  EXPECT_FALSE(Exists(scratch / "args.txt"));  // the cleaner never ran
+}
+
+TEST(EntryActionTest, CleaningADocumentRemovesItsMacros) {
+  ScratchFolder scratch;
+  WriteCleaner(scratch.Path(), "exit 1");  // must not be asked
+  WordDocumentOptions options;
+  options.Macros = {{"AutoOpen", "Sub MAIN\nKill \"*.*\"\nEnd Sub\n", 0, "Runs on open"},
+                    {"Payload", std::string(300, 'p'), 0x5A, ""}};
+  const WordDocumentImage image = WriteWordDocument(options);
+
+  for (const std::uint32_t flags : {kMacroVirusFlags, kAutoMacroFlags}) {
+    const std::string path = scratch / "INFECTED.DOC";
+    WriteFileBytes(path, image.Bytes);
+    ReportEntry entry = Entry(path, flags);
+    ActionRequest request = Request(InfectedFileAction::Clean);
+    request.ProgramFolder = scratch.Path();
+    ActOnEntry(entry, request);
+    EXPECT_EQ(entry.Flags, flags | rfCleaned);
+
+    const std::vector<std::uint8_t> cleaned = ReadFileBytes(path);
+    for (std::size_t m = 0; m < options.Macros.size(); ++m) {
+      const std::uint8_t blank = options.Macros[m].Key ^ 0x20;
+      for (std::size_t k = 0; k < options.Macros[m].Text.size(); ++k) {
+        ASSERT_EQ(cleaned.at(image.StreamByteOffset(image.TextOffsets[m] + k)), blank) << "macro " << m;
+      }
+    }
+  }
+
+  // Not a Word 6/7 document: the macros cannot be removed.
+  WriteFile(scratch / "OTHER.DOC", std::string(3000, 'd'));
+  ReportEntry other = Entry(scratch / "OTHER.DOC", kMacroVirusFlags);
+  ActOnEntry(other, Request(InfectedFileAction::Clean));
+  EXPECT_EQ(other.Flags, kMacroVirusFlags | rfCleanFailed);
+  EXPECT_FALSE(Exists(scratch / "args.txt"));
+}
+
+TEST(EntryActionTest, CleaningAPlainFileAsksTheOutsideCleaner) {
+  const struct {
+    const char* name;
+    const char* tail;  // how the cleaner ends; empty: no cleaner at all
+    std::uint32_t outcome;
+    std::chrono::milliseconds timeout = kCleanerTimeout;
+  } cases[] = {
+      {"exit code 1", "exit 1", rfCleaned},
+      {"exit code 0", "exit 0", rfCleanFailed},
+      {"exit code 2", "exit 2", rfCleanFailed},
+      {"killed", "kill -9 $$", rfCleanFailed},
+      {"past the time-out", "exec sleep 30", rfCleanFailed, std::chrono::milliseconds(300)},
+      {"no cleaner", "", rfCleanFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder programFolder;
+    ScratchFolder files;
+    if (*c.tail) WriteCleaner(programFolder.Path(), c.tail);
+    // Blanks and shell syntax in the name reach the cleaner as one argument.
+    const std::string path = files / "a b;$(touch pwned) `x`.exe";
+    WriteFile(path, "virus");
+
+    ReportEntry entry = Entry(path);
+    ActionRequest request = Request(InfectedFileAction::Clean);
+    request.ProgramFolder = programFolder.Path();
+    request.CleanerTimeout = c.timeout;
+    ActOnEntry(entry, request);
+    EXPECT_EQ(entry.Flags, kInfectedFileFlags | c.outcome);
+    EXPECT_EQ(entry.TextOrEmpty(), path);  // the path keeps its case
+
+    if (*c.tail) {
+      std::string folder = programFolder.Path();
+      folder.pop_back();
+      EXPECT_EQ(ReadFile(programFolder / "args.txt"), folder + "\n" + path + "\n");
+    }
+    EXPECT_FALSE(Exists(programFolder / "pwned"));
+    EXPECT_FALSE(Exists(files / "pwned"));
+  }
+}
+
+TEST(EntryActionTest, CleanLeavesMovedAndDeletedEntriesAlone) {
+  ScratchFolder scratch;
+  WriteCleaner(scratch.Path(), "exit 1");
+  WriteFile(scratch / "A.EXE", "virus");
+  for (const std::uint32_t done : {rfMoved, rfDeleted}) {
+    ReportEntry entry = Entry(scratch / "A.EXE", kInfectedFileFlags | done);
+    ActionRequest request = Request(InfectedFileAction::Clean);
+    request.ProgramFolder = scratch.Path();
+    ActOnEntry(entry, request);
+    EXPECT_EQ(entry.Flags, kInfectedFileFlags | done);
+  }
+  EXPECT_FALSE(Exists(scratch / "args.txt"));
+}
+
+}  // namespace
+}  // namespace kv::test
