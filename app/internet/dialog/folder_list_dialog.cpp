@@ -49,8 +49,10 @@ TFolderList::TFolderList(FolderListServices services, QWidget* parent)
   CreateControls();
   FormCreate();
 
-  const QString start = services_.StartFolder.empty() ? QDir::homePath() : FromLocalPath(services_.StartFolder);
-  if (!directoryListBox1_->setDirectory(start)) directoryListBox1_->setDirectory(QDir::rootPath());
+  // A start folder that is gone falls back to the home folder, then the root.
+  for (const QString& start : {FromLocalPath(services_.StartFolder), QDir::homePath(), QDir::rootPath()}) {
+    if (directoryListBox1_->setDirectory(start)) break;
+  }
 }
 
 void TFolderList::CreateControls() {

@@ -28,7 +28,7 @@ struct FolderListServices {
   std::function<std::string(MessageNumber)> MessageText;
   // The drives of DriveComboBox1: the mount points a user can scan.
   std::vector<std::string> Drives;
-  // The folder the tree starts at; empty: the user's home folder.
+  // The folder the tree starts at; empty or gone: the user's home folder.
   std::string StartFolder;
   // Shows a dialog modally and returns its result; empty: QDialog::exec.
   std::function<int(QDialog& dialog)> RunModal;

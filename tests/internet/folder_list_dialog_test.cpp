@@ -1,0 +1,104 @@
+// The download-folder dialog TFolderList, run through a RunModal of the tests'
+// own so that no dialog waits for a click.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/internet/dialog/folder_list_dialog.h"
+#include "app/schedule/dialog/modal_result.h"
+#include "controls/imagelistbox/directory_list_box.h"
+#include "tests/internet/watch_test_support.h"
+#include "tests/settings/test_folder.h"
+
+namespace kv {
+namespace {
+
+class FolderListTest : public testing::Test {
+ protected:
+  FolderListServices Services(const std::string& start) {
+    FolderListServices services;
+    services.MessageText = [](MessageNumber number) { return "m" + std::to_string(number); };
+    services.Drives = {"/", WithoutSlash(drive.Path())};
+    services.StartFolder = start;
+    return services;
+  }
+
+  static std::string WithoutSlash(std::string path) {
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+  }
+
+  test::TestFolder drive;
+};
+
+TEST_F(FolderListTest, CreationTakesTheTextsOfTheTaggedControls) {
+  TFolderList dialog(Services(drive.Path()));
+  EXPECT_EQ(dialog.windowTitle(), "Internet Download");
+  EXPECT_EQ(dialog.findChild<QLabel*>("Label1")->text(), "m222");
+  EXPECT_EQ(dialog.findChild<QPushButton*>("BitBtn1")->text(), "m2");
+  EXPECT_EQ(dialog.findChild<QPushButton*>("BitBtn2")->text(), "m1");
+  EXPECT_EQ(dialog.size(), QSize(262, 255));
+}
+
+// The panel shortens a long folder to fit; the folder added is the tree's own.
+TEST_F(FolderListTest, OkGivesTheTreesFolderInFullEvenWhenThePanelShortensIt) {
+  std::string deep = drive.Path();
+  for (int level = 0; level < 4; ++level) deep += "a-rather-long-folder-name-for-downloads-" + std::to_string(level) + "/";
+  test::MakeFolder(deep);
+
+  FolderListServices services = Services(deep);
+  services.RunModal = [&](QDialog& shown) {
+    auto& dialog = static_cast<TFolderList&>(shown);
+    const QString panel = dialog.DirName()->text();
+    EXPECT_NE(panel.toStdString(), WithoutSlash(deep));
+    EXPECT_TRUE(panel.contains(QChar(0x2026))) << panel.toStdString();
+    dialog.BitBtn2Click();
+    return dialog.result();
+  };
+  EXPECT_EQ(ChooseDownloadFolder(services), WithoutSlash(deep));
+}
+
+TEST_F(FolderListTest, CancelAndEscapeGiveNoFolder) {
+  FolderListServices services = Services(drive.Path());
+  services.RunModal = [](QDialog& shown) {
+    static_cast<TFolderList&>(shown).BitBtn1Click();
+    return shown.result();
+  };
+  EXPECT_EQ(ChooseDownloadFolder(services), std::nullopt);
+
+  services.RunModal = [](QDialog& shown) {
+    auto& dialog = static_cast<TFolderList&>(shown);
+    dialog.show();
+    QTest::keyClick(dialog.DirectoryListBox1(), Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), kModalCancel);
+    return dialog.result();
+  };
+  EXPECT_EQ(ChooseDownloadFolder(services), std::nullopt);
+}
+
+TEST_F(FolderListTest, TheDriveListAndTheTreeFollowEachOther) {
+  test::MakeFolder(drive / "downloads");
+  TFolderList dialog(Services("/"));
+  EXPECT_EQ(dialog.Folder(), "/");
+  EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 0);
+
+  emit dialog.DriveComboBox1()->activated(1);  // the user picks the second drive
+  EXPECT_EQ(dialog.Folder(), WithoutSlash(drive.Path()));
+
+  dialog.DirectoryListBox1()->setDirectory(QString::fromStdString(drive / "downloads"));
+  EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 1);
+  dialog.DirectoryListBox1()->setDirectory("/");
+  EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 0);
+  EXPECT_EQ(dialog.DirName()->text(), "/");
+}
+
+TEST_F(FolderListTest, AStartFolderThatIsGoneStartsAtTheHomeFolder) {
+  TFolderList dialog(Services(drive / "missing"));
+  EXPECT_EQ(dialog.Folder(), QDir::homePath().toStdString());
+}
+
+}  // namespace
+}  // namespace kv
