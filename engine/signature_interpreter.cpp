@@ -19,6 +19,11 @@
 //
 // Nothing is read outside the signature area or the input: an element or a
 // comparison that would need a byte beyond either fails.
+//
+// Nested window searches multiply their tries (100 per level), so a crafted
+// signature could keep one try busy for years. Each try may evaluate at most
+// kStepBudget elements; a try that runs out fails. Real signatures stay far
+// below it: two fully searched levels take 10,000 steps.
 
 #include "engine/signature_interpreter.h"
 
@@ -45,6 +50,8 @@ constexpr std::uint8_t kRoutineBit = 0x10;
 constexpr std::uint8_t kHighNibbleBit = 0x80;
 constexpr std::uint8_t kBuiltInRoutine = 2;
 constexpr std::uint8_t kEmbeddedRoutine = 1;
+
+constexpr std::uint32_t kStepBudget = 1u << 20;
 
 enum class ElementKind {
   LiteralRun,
@@ -137,6 +144,7 @@ class SignatureRun {
   }
 
   Outcome Evaluate(const Element& element, std::uint32_t at, MatchInput& input) const {
+    if (++steps_ > kStepBudget) return Outcome::Failed;
     switch (element.Kind) {
       case ElementKind::LiteralRun: {
         const std::uint32_t count = element.Length - 1;
@@ -251,6 +259,7 @@ class SignatureRun {
   std::span<const std::uint8_t> area_;
   const MatchWindow& window_;
   std::uint32_t lastElement_ = 0;  // the last byte at which an element may start
+  mutable std::uint32_t steps_ = 0;  // elements evaluated in this try
 };
 
 }  // namespace

@@ -185,6 +185,15 @@ TEST(SignatureElements, WindowSearch) {
   });
 }
 
+// Thirty-six nested searches of 100 places each whose last element never passes:
+// without a step limit one try would take 100^36 steps.
+TEST(SignatureElements, NestedSearchesGiveUpInsteadOfRunningForever) {
+  Bytes body;
+  for (int level = 0; level < 36; ++level) body.insert(body.end(), {199, 98, 0x20, 3, 0, 0xFF, 0xFF});
+  body.insert(body.end(), {1, 'Q'});
+  RunCases({{"deep nesting fails", Elements(body), Bytes(300, 'x'), false, {.ScanEnd = 1000}}});
+}
+
 // Bytes the decryptor walk passes on: a key load and its use, then the jnz
 // at offset 9.
 const Bytes kDecryptorLoop = {0x8B, 0x36, 0x10, 0x00, 0x89, 0x36, 0x10, 0x00, 0x90, 0x75, 0xF7};
