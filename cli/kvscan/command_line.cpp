@@ -105,7 +105,7 @@ std::string UsageText() {
          "Exit status: 0 nothing found; 1 at least one finding (an infected file,\n"
          "member, archive or system area, or a document with automatic macros);\n"
          "2 a usage error, a missing entry, a signature database that cannot be\n"
-         "loaded, or a log file that cannot be written.\n";
+         "loaded, or a report or log file that cannot be written.\n";
 }
 
 }  // namespace kv

@@ -94,7 +94,10 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
   settings.Pictures = false;
   runs.CommandRun(setup.Entries, std::nullopt, settings);
   progress.Clear();
-  std::fflush(out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    std::fprintf(stderr, "kvscan: cannot write the report to standard output\n");
+    return kExitTrouble;
+  }
 
   if (setup.LogFile && CreateLog(*setup.LogFile, report, words) != 0) {
     std::fprintf(stderr, "kvscan: cannot write the log file %s\n", setup.LogFile->c_str());

@@ -26,7 +26,8 @@ inline constexpr int kExitFound = 1;
 inline constexpr int kExitTrouble = 2;
 
 // Scans and returns the exit status: kExitFound when the report holds a
-// finding, kExitTrouble when the log could not be written (told on stderr).
+// finding, kExitTrouble when the report could not be written to `out` or the
+// log file (told on stderr): a lost report must never read as a clean scan.
 // The progress line goes to `progressFd` when that is a terminal.
 int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd);
 

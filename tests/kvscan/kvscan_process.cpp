@@ -42,9 +42,9 @@ std::vector<std::string> KvscanResult::Lines() const {
 }
 
 KvscanResult RunKvscan(const std::vector<std::string>& args, const std::string& configHome,
-                       const std::string& workingFolder) {
+                       const std::string& workingFolder, const std::string& stdoutPath) {
   const std::string program = std::string(KV_PROGRAM_DIR) + "/kvscan";
-  const std::string outPath = configHome + "/kvscan.out";
+  const std::string outPath = stdoutPath.empty() ? configHome + "/kvscan.out" : stdoutPath;
   const std::string errPath = configHome + "/kvscan.err";
 
   std::vector<std::string> argvText = {program};
@@ -79,7 +79,7 @@ KvscanResult RunKvscan(const std::vector<std::string>& args, const std::string& 
   }
   KvscanResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadAndRemove(outPath);
+  if (stdoutPath.empty()) result.out = ReadAndRemove(outPath);
   result.err = ReadAndRemove(errPath);
   return result;
 }

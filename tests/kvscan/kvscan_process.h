@@ -17,8 +17,8 @@ struct KvscanResult {
 };
 
 // `configHome` becomes XDG_CONFIG_HOME and HOME; `workingFolder` the current
-// folder (empty: unchanged).
+// folder (empty: unchanged); stdout goes to `stdoutPath` when one is given.
 KvscanResult RunKvscan(const std::vector<std::string>& args, const std::string& configHome,
-                       const std::string& workingFolder = {});
+                       const std::string& workingFolder = {}, const std::string& stdoutPath = {});
 
 }  // namespace kv::test

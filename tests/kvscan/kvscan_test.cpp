@@ -174,6 +174,12 @@ TEST_F(KvscanTest, RefusesWhatItCannotScanWithExitStatusTwo) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find(c.stderrHolds), std::string::npos) << result.err;
   }
+
+  SCOPED_TRACE("a report that cannot be written is no clean scan");
+  tree_.Write("eicar.com", "clean now");
+  const test::KvscanResult lost = RunKvscan({root}, home_.Path().string(), {}, "/dev/full");
+  EXPECT_EQ(lost.exitCode, 2);
+  EXPECT_NE(lost.err.find("cannot write the report"), std::string::npos) << lost.err;
 }
 
 TEST_F(KvscanTest, HelpAndVersionExplainThemselves) {
