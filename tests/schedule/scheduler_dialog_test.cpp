@@ -124,6 +124,13 @@ TEST_F(SchedulerDialogTest, UpDownsStepAndWrapWithinTheirRanges) {
     c.up ? arrows.StepUp() : arrows.StepDown();
     EXPECT_EQ(field.text(), c.after) << c.typed << (c.up ? " up" : " down");
   }
+
+  TForm2 dialog(Services());
+  dialog.Edit1()->setText("24");
+  QTest::keyClick(dialog.Edit1(), Qt::Key_Up);
+  EXPECT_EQ(dialog.Edit1()->text(), "1") << "the arrow keys in the field step as the arrows";
+  QTest::keyClick(dialog.Edit1(), Qt::Key_Down);
+  EXPECT_EQ(dialog.Edit1()->text(), "24");
 }
 
 TEST_F(SchedulerDialogTest, OkStoresTheChoiceAndEndsWithTheOkResult) {

@@ -1,5 +1,6 @@
 #include "app/schedule/dialog/up_down.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,8 +26,20 @@ UpDown::UpDown(QLineEdit& associate, int min, int max, bool wrap, QWidget* paren
   layout->addWidget(up_);
   layout->addWidget(down_);
 
+  associate_.installEventFilter(this);
   connect(up_, &QToolButton::clicked, this, [this] { StepUp(); });
   connect(down_, &QToolButton::clicked, this, [this] { StepDown(); });
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &associate_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      Step(key == Qt::Key_Up ? +1 : -1);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void UpDown::SetPosition(int position) {

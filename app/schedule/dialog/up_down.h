@@ -1,10 +1,10 @@
 #pragma once
 // An up-down control: two arrow buttons that step the whole number written in
-// the edit field beside them (its associate). A step starts from the number in
-// the field when the field holds one within the range, else from the
-// control's own position; with Wrap, a step past one end comes round to the
-// other. The field stays free text: the user may type anything, and whoever
-// reads the field converts it.
+// the edit field beside them (its associate); the arrow keys in the field step
+// too. A step starts from the number in the field when the field holds one
+// within the range, else from the control's own position; with Wrap, a step
+// past one end comes round to the other. The field stays free text: the user
+// may type anything, and whoever reads the field converts it.
 
 #include <QWidget>
 
@@ -28,6 +28,9 @@ class UpDown : public QWidget {
   // One step up or down, as a click on an arrow.
   void StepUp() { Step(+1); }
   void StepDown() { Step(-1); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Step(int delta);
