@@ -46,8 +46,8 @@ class FileScanner {
 
   const std::string& TopLevelPath() const { return topLevelPath_; }
 
-  // The bytes decoded from archives for the last top-level file (or the one
-  // being scanned), out of its budget.
+  // The bytes decoded from archives (into the matcher and into temporary
+  // files) for the last top-level file whose scan ended, out of its budget.
   std::uint64_t DecodedBytes() const { return decodedBytes_; }
 
  private:
