@@ -1,0 +1,267 @@
+// The main window's commands: printing, saving and viewing logs, the path
+// editor and the resource list's buttons, the Viruslist page, help, and the
+// notification area's menu.
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/catalogue/message_numbers.h"
+#include "controls/imagelistbox/directory_list_box.h"
+#include "controls/imagelistbox/timg_lbox.h"
+#include "tests/window/window_test_support.h"
+
+namespace kv::test {
+namespace {
+
+using CommandsTest = WindowTest;
+
+std::vector<std::string> Items(const QListWidget& list) {
+  std::vector<std::string> items;
+  for (int i = 0; i < list.count(); ++i) items.push_back(list.item(i)->text().toStdString());
+  return items;
+}
+
+void FillReport(ReportList& report) {
+  report.AddReportEntry("", "", 0);
+  report.AddReportEntry("/data/games/doom.exe", "Demo.Virus", ReportFlags::rfInfectedFile | 1);
+  report.AddReportEntry("Files checked", "42", ReportFlags::rfDetailColumn | ReportFlags::SummaryColumn);
+}
+
+TEST_F(CommandsTest, PrintingWritesTheTitleAndTheReportLines) {
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout";
+  TMain& window = Window();
+  FillReport(window.Report());
+  const std::string pdf = folder.Root() + "printout.pdf";
+  dialogs.On("PrintDialog1", [&](QDialog& dialog) {
+    QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(pdf));
+    return int(QDialog::Accepted);
+  });
+
+  Find<QAction>("Stampa1")->trigger();
+
+  QProcess reader;
+  reader.start(pdftotext, {"-layout", QString::fromStdString(pdf), "-"});
+  ASSERT_TRUE(reader.waitForFinished(30000));
+  const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+  EXPECT_TRUE(text.startsWith("Karvelon Antivirus")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString("/data/games/doom.exe " + Text(msg::kStatusInfected) +
+                                                   " Demo.Virus")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("Files checked\\s+42"))) << text.toStdString();
+}
+
+TEST_F(CommandsTest, APrintDialogCancelledPrintsNothing) {
+  TMain& window = Window();
+  FillReport(window.Report());
+  const std::string pdf = folder.Root() + "printout.pdf";
+  dialogs.On("PrintDialog1", [&](QDialog& dialog) {
+    static_cast<QPrintDialog&>(dialog).printer()->setOutputFileName(QString::fromStdString(pdf));
+    return int(QDialog::Rejected);
+  });
+  Find<QAction>("Stampa1")->trigger();
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST_F(CommandsTest, SavingTheReportAsksForTheLogAndWritesItNow) {
+  folder.Write("config/karvelon/KARVELON.INI", "[SaveLog]\r\nActive=0\r\n");
+  TMain& window = Window();
+  FillReport(window.Report());
+  auto* salvaReport1 = Find<QAction>("SalvaReport1");
+  const std::string log = folder.Root() + "chosen.LOG";
+
+  // Cancelled: the check mark goes back.
+  salvaReport1->trigger();
+  EXPECT_FALSE(salvaReport1->isChecked());
+  EXPECT_FALSE(std::filesystem::exists(log));
+
+  dialogs.On("SaveDialog1", ChooseFile(log));
+  salvaReport1->trigger();
+  EXPECT_TRUE(salvaReport1->isChecked());
+  EXPECT_EQ(folder.Read(log), "\r\n/data/games/doom.exe " + Text(msg::kStatusInfected) +
+                                  " Demo.Virus\r\nFiles checked 42\r\n");
+
+  // Switching it off asks nothing.
+  const auto asked = dialogs.shown.size();
+  salvaReport1->trigger();
+  EXPECT_FALSE(salvaReport1->isChecked());
+  EXPECT_EQ(dialogs.shown.size(), asked);
+}
+
+TEST_F(CommandsTest, ALogFileOpensInAViewerAndAnUnreadableOneInTheErrorBox) {
+  TMain& window = Window();
+  const std::string log = folder.Write("old.LOG", "first line\r\nsecond line\r\n");
+  dialogs.On("OpenDialog2", ChooseFile(log));
+  Find<QAction>("VisualizzaLogfile1")->trigger();
+  const QList<TForm4*> viewers = window.findChildren<TForm4*>();
+  ASSERT_EQ(viewers.size(), 1);
+  EXPECT_TRUE(viewers.front()->LogMode());
+  EXPECT_EQ(Items(*viewers.front()->ReportBox()), (std::vector<std::string>{"first line", "second line", " "}));
+
+  dialogs.On("OpenDialog2", ChooseFile(folder.Root() + "missing.LOG"));
+  Find<QAction>("VisualizzaLogfile1")->trigger();
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(window.findChildren<TForm4*>().size(), 1);
+}
+
+TEST_F(CommandsTest, TheEnlargedReportMirrorsTheReportAndGivesBackItsMenuItem) {
+  TMain& window = Window();
+  FillReport(window.Report());
+  auto* allarga = Find<QAction>("Allargafinestra1");
+  allarga->trigger();
+  TForm4* enlarged = window.EnlargedReport();
+  ASSERT_NE(enlarged, nullptr);
+  EXPECT_FALSE(allarga->isEnabled());
+  EXPECT_EQ(enlarged->windowTitle().toStdString(), Text(msg::kEnlargedReportCaption));
+  enlarged->Timer1Timer();
+  EXPECT_EQ(enlarged->ReportBox()->count(), 3);
+
+  enlarged->close();
+  EXPECT_TRUE(allarga->isEnabled());
+}
+
+TEST_F(CommandsTest, TheResourceListTakesFoldersAndFilesOnceAndLetsThemGo) {
+  const std::string added = folder.MakeFolder("added");
+  const std::string file = folder.Write("single.exe", "MZ");
+  folder.WriteResourceList({});
+  Window();
+  auto* list = Find<TimgLBox>("imgLBox2");
+  auto* tree = Find<DirectoryListBox>("DirectoryListBox1");
+
+  tree->setDirectory(QString::fromStdString(added));
+  Find<QToolButton>("SpeedButton3")->click();
+  Find<QToolButton>("SpeedButton3")->click();
+  dialogs.On("OpenDialog1", ChooseFile(file));
+  Find<QToolButton>("SpeedButton5")->click();
+  Find<QToolButton>("SpeedButton5")->click();
+  EXPECT_EQ(Items(*list), (std::vector<std::string>{added, file}));
+  EXPECT_EQ(window_->ResourceEntries(), (std::vector<std::string>{added, file}));
+
+  // A name with a line break could not be kept in the list file.
+  const std::string broken = folder.Write("two\nlines.exe", "MZ");
+  dialogs.On("OpenDialog1", ChooseFile(broken));
+  Find<QToolButton>("SpeedButton5")->click();
+  EXPECT_EQ(list->count(), 2);
+
+  list->item(0)->setSelected(true);
+  list->item(1)->setSelected(true);
+  Find<QToolButton>("SpeedButton4")->click();
+  EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(CommandsTest, ThePathEditorMovesTheFolderTreeAndRemembersThePath) {
+  const std::string target = folder.MakeFolder("Mixed Case");
+  TMain& window = Window();
+  QString offered = "unset";
+  dialogs.On("Form3", [&](QDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("Edit1");
+    offered = edit->text();
+    edit->setText(QString::fromStdString(target));
+    return int(QDialog::Accepted);
+  });
+  Find<QToolButton>("SpeedButton14")->click();
+  EXPECT_EQ(offered, "");
+  EXPECT_EQ(window.LastEditedPath().toStdString(), target);
+  EXPECT_EQ(Find<DirectoryListBox>("DirectoryListBox1")->Directory().toStdString() + "/", target);
+  EXPECT_EQ(Find<QLabel>("Label20")->text().toStdString() + "/", target);
+
+  // The next edit starts from the last path; cancel changes nothing.
+  dialogs.On("Form3", [&](QDialog& dialog) {
+    offered = dialog.findChild<QLineEdit*>("Edit1")->text();
+    dialog.findChild<QLineEdit*>("Edit1")->setText("/elsewhere");
+    return int(QDialog::Rejected);
+  });
+  Find<QToolButton>("SpeedButton14")->click();
+  EXPECT_EQ(offered.toStdString(), target);
+  EXPECT_EQ(window.LastEditedPath().toStdString(), target);
+}
+
+TEST_F(CommandsTest, TheViruslistPageListsTheKnownVirusesOrSaysTheListIsMissing) {
+  Window();
+  auto* tabs = Find<QTabBar>("TabSet1");
+  auto* names = Find<QListWidget>("virusListBox");
+  tabs->setCurrentIndex(3);
+  EXPECT_FALSE(names->findItems("EICAR test file", Qt::MatchExactly).isEmpty());
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(names->count(), 0);
+
+  std::filesystem::remove(folder.ProgramFolder() + "virus.lst");
+  tabs->setCurrentIndex(3);
+  EXPECT_EQ(Items(*names), std::vector<std::string>{Text(msg::kVirusListMissing)});
+}
+
+TEST_F(CommandsTest, MenuCommandsAndTheResourceListSelectTheirPages) {
+  Window();
+  auto* tabs = Find<QTabBar>("TabSet1");
+  Find<QAction>("MostraReport1")->trigger();
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(Find<QStackedWidget>("Notebook1")->currentWidget()->objectName(), "Report");
+  Find<QAction>("Mostrapannello1")->trigger();
+  EXPECT_EQ(tabs->currentIndex(), 2);
+  QFocusEvent entering(QEvent::FocusIn);
+  QCoreApplication::sendEvent(Find<TimgLBox>("imgLBox2"), &entering);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(CommandsTest, HelpOpensTheHelpFileOnlyWhenItIsThere) {
+  Window();
+  Find<QAction>("Contents1")->trigger();
+  EXPECT_TRUE(dialogs.opened.empty());
+  const std::string help = folder.Write("program/Karvelon.hlp", "help");
+  Find<QAction>("Contents1")->trigger();
+  EXPECT_EQ(dialogs.opened, std::vector<QString>{QString::fromStdString(help)});
+}
+
+TEST_F(CommandsTest, TheNotificationMenuHidesAndShowsTheWindow) {
+  TMain& window = Window();
+  window.UpdateTrayMenu();
+  EXPECT_TRUE(Find<QAction>("NascondiPannello1")->isEnabled());
+  EXPECT_TRUE(Find<QAction>("AvviaScansione2")->isEnabled());
+
+  Find<QAction>("NascondiPannello1")->trigger();
+  EXPECT_FALSE(window.isVisible());
+  window.UpdateTrayMenu();
+  EXPECT_FALSE(Find<QAction>("NascondiPannello1")->isEnabled());
+
+  Find<QAction>("MostraKarvelon1")->trigger();
+  EXPECT_TRUE(window.isVisible());
+  window.UpdateTrayMenu();
+  EXPECT_TRUE(Find<QAction>("NascondiPannello1")->isEnabled());
+
+  Find<QAction>("ChiudiKarvelon1")->trigger();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(std::filesystem::exists(folder.SettingsFile()));
+}
+
+TEST_F(CommandsTest, TheScheduleAndInternetTogglesAgreeWithTheirMenuItems) {
+  Window();
+  const std::pair<const char*, const char*> pairs[] = {{"SpeedButton6", "Attivatimer1"},
+                                                       {"SpeedButton7", "ModalitInternet1"}};
+  for (const auto& [button, item] : pairs) {
+    Find<QToolButton>(button)->click();
+    EXPECT_TRUE(Find<QAction>(item)->isChecked()) << item;
+    Find<QAction>(item)->trigger();
+    EXPECT_FALSE(Find<QToolButton>(button)->isChecked()) << button;
+    EXPECT_FALSE(Find<QAction>(item)->isChecked()) << item;
+  }
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -1,0 +1,260 @@
+// Scans started from the main window: the report of a command run over real
+// files, Stop and closing during a run, one entry by double click, the grand
+// totals of command and request runs, and the window's state during a run.
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/catalogue/message_numbers.h"
+#include "controls/imagelistbox/timg_lbox.h"
+#include "tests/window/window_test_support.h"
+#include "tests/zip/writer/zip_writer.h"
+
+namespace kv::test {
+namespace {
+
+constexpr const char* kEicarName = "EICAR test file";
+
+class ScanRunTest : public WindowTest {
+ protected:
+  void StartCommandRun() { Find<QPushButton>("SpeedButton1")->click(); }
+
+  // The resource titles (every entry is an absolute path).
+  std::vector<std::string> TitleLines() {
+    std::vector<std::string> titles;
+    for (const std::string& line : ReportLines())
+      if (line.rfind(Text(msg::kReportChecking) + " /", 0) == 0) titles.push_back(line);
+    return titles;
+  }
+
+  bool HasGrandTotals() {
+    const std::vector<std::string> lines = ReportLines();
+    return std::find(lines.begin(), lines.end(), Text(msg::kTotalsTitle)) != lines.end();
+  }
+
+  // Folders with nothing in them, as resource entries.
+  std::vector<std::string> EmptyFolders(int count) {
+    std::vector<std::string> entries;
+    for (int i = 1; i <= count; ++i) entries.push_back(folder.MakeFolder("entry" + std::to_string(i)));
+    return entries;
+  }
+};
+
+TEST_F(ScanRunTest, CommandRunReportsTheTestFileAndTheArchiveHoldingIt) {
+  const std::string sample = folder.MakeFolder("sample");
+  folder.Write("sample/eicar.com", EicarText());
+  const Bytes zip = ZipWriter().AddDeflated("eicar.com", ToBytes(EicarText())).Build();
+  folder.Write("sample/eicar.zip", std::string_view(reinterpret_cast<const char*>(zip.data()), zip.size()));
+  folder.Write("sample/notes.txt", "nothing to see here");
+  folder.WriteResourceList({sample});
+  dialogs.On("Question", [](QDialog&) { return int(QMessageBox::Ok); });
+  TMain& window = Window();
+
+  StartCommandRun();
+
+  const std::vector<std::string> lines = ReportLines();
+  ASSERT_EQ(lines.size(), 6u + 3u + 3u + 6u);
+  EXPECT_EQ(lines[3].rfind(Text(msg::kReportCheckTime) + " ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[7], Text(msg::kReportChecking) + " " + sample);
+  // The findings come in the file system's order; the member follows its archive.
+  const std::vector<std::string> findings(lines.begin() + 9, lines.begin() + 12);
+  const std::string infected = " " + Text(msg::kStatusInfected) + " " + kEicarName;
+  EXPECT_NE(std::find(findings.begin(), findings.end(), sample + "eicar.com" + infected), findings.end());
+  const auto archive =
+      std::find(findings.begin(), findings.end(), sample + "eicar.zip " + Text(msg::kStatusInfectedArchive));
+  ASSERT_NE(archive, findings.end());
+  ASSERT_NE(archive + 1, findings.end());
+  EXPECT_EQ(*(archive + 1), "eicar.com" + infected);
+  const std::vector<std::string> summary(lines.end() - 6, lines.end());
+  EXPECT_EQ(summary, (std::vector<std::string>{"", Text(msg::kSummaryFilesSeen) + " 3",
+                                               Text(msg::kSummaryFilesScanned) + " 2",
+                                               Text(msg::kSummaryArchivesOpened) + " 1",
+                                               Text(msg::kSummaryInfectedFound) + " 2", ""}));
+
+  // Pictures: the header strip on the six header lines, the infected summary
+  // strip on the first three count lines.
+  const ReportList& report = window.Report();
+  for (int frame = 0; frame < 6; ++frame) {
+    const ReportEntry& line = *report.at(std::size_t(frame));
+    ASSERT_TRUE(line.Picture) << frame;
+    EXPECT_EQ(line.Picture->Strip, ReportStrip::HeaderStrip);
+    EXPECT_EQ(line.Picture->Frame, frame);
+  }
+  for (int frame = 0; frame < 3; ++frame) {
+    const ReportEntry& line = *report.at(report.size() - 5 + std::size_t(frame));
+    ASSERT_TRUE(line.Picture) << frame;
+    EXPECT_EQ(line.Picture->Strip, ReportStrip::SummaryStripInfected);
+    EXPECT_EQ(line.Picture->Frame, frame);
+  }
+  EXPECT_FALSE(report.at(report.size() - 2)->Picture);
+  EXPECT_EQ(Find<TimgLBox>("Memo1")->count(), int(report.size()));
+
+  // Saving is on at a first start: the log holds the same lines.
+  std::string expectedLog;
+  for (const std::string& line : lines) expectedLog += line + "\r\n";
+  EXPECT_EQ(folder.Read(folder.ProgramFolder() + "report.log"), expectedLog);
+
+  // The question was asked, and OK opened the enlarged report.
+  EXPECT_EQ(std::count(dialogs.shown.begin(), dialogs.shown.end(), "Question"), 1);
+  ASSERT_NE(window.EnlargedReport(), nullptr);
+  EXPECT_FALSE(Find<QAction>("Allargafinestra1")->isEnabled());
+  EXPECT_EQ(window.TrayIcon()->toolTip(), QString::fromStdString(Text(msg::kTipFindings)) + "2");
+
+  // A second run with findings raises the open report instead of opening another.
+  StartCommandRun();
+  EXPECT_EQ(window.findChildren<TForm4*>().size(), 1);
+}
+
+TEST_F(ScanRunTest, DuringARunTheStartCommandsTheTimerAndTheUpdatePageWait) {
+  const std::string sample = folder.MakeFolder("sample");
+  folder.Write("sample/a.com", "plain");
+  folder.WriteResourceList({sample});
+  TMain& window = Window();
+  auto* timer1 = window.findChild<QTimer*>("Timer1");
+  ASSERT_TRUE(timer1->isActive());
+
+  struct Seen {
+    bool timer, connect, start, stopCommand, trayStart, running;
+    QString stopCaption;
+  } seen{};
+  AtEventRound(1, [&] {
+    window.UpdateTrayMenu();
+    seen = {timer1->isActive(),
+            Find<QPushButton>("ConnectBTN")->isEnabled(),
+            Find<QPushButton>("SpeedButton1")->isEnabled(),
+            Find<QAction>("StopScansione1")->isEnabled(),
+            Find<QAction>("AvviaScansione2")->isEnabled(),
+            window.Options().ScanRunning,
+            Find<QPushButton>("SpeedButton2")->text()};
+  });
+  StartCommandRun();
+
+  EXPECT_TRUE(seen.running);
+  EXPECT_FALSE(seen.timer);
+  EXPECT_FALSE(seen.connect);
+  EXPECT_FALSE(seen.start);
+  EXPECT_TRUE(seen.stopCommand);
+  EXPECT_FALSE(seen.trayStart);
+  EXPECT_EQ(seen.stopCaption, "Stop");
+
+  window.UpdateTrayMenu();
+  EXPECT_TRUE(timer1->isActive());
+  EXPECT_TRUE(Find<QPushButton>("ConnectBTN")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>("SpeedButton1")->isEnabled());
+  EXPECT_FALSE(Find<QAction>("StopScansione1")->isEnabled());
+  EXPECT_TRUE(Find<QAction>("AvviaScansione2")->isEnabled());
+  EXPECT_EQ(Find<QPushButton>("SpeedButton2")->text().toStdString(), Text(msg::kExitButton));
+}
+
+TEST_F(ScanRunTest, StopDuringTheFirstEntryEndsTheRunWithItsCountsSoFar) {
+  std::vector<std::string> entries = EmptyFolders(3);
+  for (const char* name : {"a.com", "b.com", "c.com"}) folder.Write(std::string("entry1/") + name, "plain");
+  folder.WriteResourceList(entries);
+  TMain& window = Window();
+
+  // The walk lets the window handle its events before each file: Stop
+  // arrives after the first file.
+  AtEventRound(2, [&] { Find<QPushButton>("SpeedButton2")->click(); });
+  StartCommandRun();
+
+  EXPECT_EQ(TitleLines(), std::vector<std::string>{Text(msg::kReportChecking) + " " + entries[0]});
+  const std::vector<std::string> lines = ReportLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), Text(msg::kSummaryFilesSeen) + " 1"), lines.end());
+  EXPECT_TRUE(HasGrandTotals());
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(ScanRunTest, ClosingDuringARunOnlyStopsIt) {
+  std::vector<std::string> entries = EmptyFolders(2);
+  for (const char* name : {"a.com", "b.com"}) folder.Write(std::string("entry1/") + name, "plain");
+  folder.WriteResourceList(entries);
+  TMain& window = Window();
+
+  bool closedDuringRun = true;
+  AtEventRound(1, [&] { closedDuringRun = window.close(); });
+  StartCommandRun();
+
+  EXPECT_FALSE(closedDuringRun);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(TitleLines().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder.SettingsFile()));
+
+  // Once the run is over, closing ends the program and writes the settings.
+  EXPECT_TRUE(window.close());
+  EXPECT_TRUE(std::filesystem::exists(folder.SettingsFile()));
+}
+
+TEST_F(ScanRunTest, ADoubleClickScansOnlyTheFocusedEntry) {
+  std::vector<std::string> entries = EmptyFolders(3);
+  folder.WriteResourceList(entries);
+  Window();
+  auto* list = Find<TimgLBox>("imgLBox2");
+  const QRect third = list->visualItemRect(list->item(2));
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, third.center());
+
+  EXPECT_EQ(TitleLines(), std::vector<std::string>{Text(msg::kReportChecking) + " " + entries[2]});
+  EXPECT_TRUE(HasGrandTotals());
+}
+
+struct TotalsCase {
+  bool request;
+  int entries;
+  bool totals;
+};
+
+class GrandTotalsTest : public ScanRunTest, public testing::WithParamInterface<TotalsCase> {};
+
+TEST_P(GrandTotalsTest, FollowTheNumberOfEntries) {
+  const TotalsCase& c = GetParam();
+  const std::vector<std::string> entries = EmptyFolders(c.entries);
+  folder.WriteResourceList(entries);
+  TMain& window = Window();
+
+  if (c.request) {
+    PostScanRequest(window, -1, ScanRequestList::Resources);
+    QCoreApplication::sendPostedEvents(&window, ScanRequestEvent::kType);
+    EXPECT_EQ(ReportLines()[4], Text(msg::kSchedulerCaption));
+    EXPECT_EQ(window.Runs().ScanRequestCount(), 1u);
+  } else {
+    StartCommandRun();
+  }
+  EXPECT_EQ(TitleLines().size(), std::size_t(c.entries));
+  EXPECT_EQ(HasGrandTotals(), c.totals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, GrandTotalsTest,
+                         testing::Values(TotalsCase{false, 1, false}, TotalsCase{false, 2, true},
+                                         TotalsCase{true, 2, false}, TotalsCase{true, 3, true}));
+
+TEST_F(ScanRunTest, ARequestScansTheDownloadFolderItNames) {
+  const std::string downloads = folder.MakeFolder("downloads");
+  folder.Write("downloads/eicar.com", EicarText());
+  folder.WriteResourceList(EmptyFolders(1));
+  folder.Write("program/auto.cfg", folder.MakeFolder("other") + "\r\n" + downloads + "\r\n");
+  dialogs.On("Question", [](QDialog&) { return int(QMessageBox::Ok); });
+  TMain& window = Window();
+  window.NascondiPannello1Click();
+
+  PostScanRequest(window, 1, ScanRequestList::DownloadFolders);
+  QCoreApplication::sendPostedEvents(&window, ScanRequestEvent::kType);
+
+  EXPECT_EQ(TitleLines(), std::vector<std::string>{Text(msg::kReportChecking) + " " + downloads});
+  // A finding brings the window back before the enlarged report opens.
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_NE(window.EnlargedReport(), nullptr);
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -1,0 +1,101 @@
+#pragma once
+// What the main window's tests share: scripted dialogs, a folder of their own
+// for each test (program folder, settings, home, temporary files), and a
+// fixture that makes the window and reads its report.
+
+#include <QDialog>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "app/window/main_window.h"
+#include "app/window/user_interaction.h"
+
+namespace kv::test {
+
+// Answers the window's dialogs by their object names ("Form1", "Question",
+// "ErrorBox", "SaveDialog1", ...) and records every one shown. Without a
+// script the splash closes at once, the question is answered Cancel and any
+// other dialog is cancelled.
+class ScriptedInteraction : public UserInteraction {
+ public:
+  using Answer = std::function<int(QDialog&)>;
+
+  void On(const QString& name, Answer answer) { script_[name] = std::move(answer); }
+
+  int RunModal(QDialog& dialog) override;
+  bool OpenWithDesktop(const QString& path) override;
+
+  std::vector<QString> shown;   // object names, in order
+  std::vector<QString> errors;  // texts of the error boxes
+  std::vector<QString> opened;  // files handed to the desktop
+
+ private:
+  std::map<QString, Answer> script_;
+};
+
+// Answers a file dialog by choosing `path`.
+ScriptedInteraction::Answer ChooseFile(const std::string& path);
+
+// The 68 characters of the EICAR anti-virus test file.
+std::string EicarText();
+
+class WindowTestFolder {
+ public:
+  // Copies the built program folder's data files and points HOME,
+  // XDG_CONFIG_HOME and XDG_RUNTIME_DIR into the new folder.
+  WindowTestFolder();
+
+  std::string Root() const;                 // ends with "/"
+  std::string ProgramFolder() const;        // ends with "/"
+  std::string SettingsFile() const;
+  // Writes a file (creating its folders) under the root; returns its path.
+  std::string Write(const std::string& name, std::string_view bytes) const;
+  // Makes a folder under the root; returns it ending with "/".
+  std::string MakeFolder(const std::string& name) const;
+  std::string Read(const std::string& path) const;
+  void WriteResourceList(const std::vector<std::string>& entries) const;
+
+  MainWindowSetup Setup(ScriptedInteraction& dialogs, int colourDepth) const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+class WindowTest : public testing::Test {
+ protected:
+  void TearDown() override;
+
+  // Makes the window (once) and shows it.
+  TMain& Window(int colourDepth = 32);
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* found = window_->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  // The catalogue's display text, as the window shows it.
+  std::string Text(MessageNumber number) const;
+  // The report, one log line per entry.
+  std::vector<std::string> ReportLines();
+
+  // Runs `action` when the window next handles its events for the
+  // `round`-th time: inside a scan, at the round-th pump of the walk.
+  static void AtEventRound(int round, std::function<void()> action);
+
+  WindowTestFolder folder;
+  ScriptedInteraction dialogs;
+  std::unique_ptr<TMain> window_;
+};
+
+}  // namespace kv::test
