@@ -19,7 +19,8 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  // Opens an existing file for reading; IsOpen() tells whether it worked.
+  // Opens an existing regular file for reading; IsOpen() tells whether it
+  // worked. Folders, FIFOs, sockets and devices are refused without waiting.
   static FileHandle OpenForReading(const std::string& path);
 
   bool IsOpen() const { return descriptor_ >= 0; }
@@ -31,6 +32,7 @@ class FileHandle {
   // Sets the position, counted from the start of the file.
   bool SeekTo(std::uint64_t offset);
 
+  // The size when the file was opened.
   std::optional<std::uint64_t> Size() const;
 
   void Close();
@@ -38,6 +40,9 @@ class FileHandle {
  private:
   explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
   int descriptor_ = -1;
+  // Reads go through pread at this position: one system call per block.
+  std::uint64_t position_ = 0;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace kv

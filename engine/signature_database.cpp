@@ -112,6 +112,14 @@ std::int32_t SignatureDatabase::LoadMacroTree(const std::string& folder) {
       !ReadMacroFile(folder + "tbl02", macroTree_)) {
     return kLoadNoMemoryOrMacroFiles;
   }
+  // The tree matcher asks for a start at every byte of every window; decoded
+  // once here, the answer is one array lookup. A short directory has no start
+  // for the bytes it does not reach.
+  treeStarts_.fill(kNoMacroTree);
+  for (std::size_t byte = 0; byte < treeStarts_.size(); ++byte) {
+    const std::size_t at = byte * 2;
+    if (at + 2 <= macroTreeDirectory_.size()) treeStarts_[byte] = ReadLe16(&macroTreeDirectory_[at]);
+  }
   return kLoadOk;
 }
 
@@ -122,12 +130,7 @@ void SignatureDatabase::FreeSignatures() {
   signatureIndex_.Clear();
   std::vector<std::uint8_t>().swap(macroTreeDirectory_);
   std::vector<std::uint8_t>().swap(macroTree_);
-}
-
-std::uint32_t SignatureDatabase::MacroTreeStart(std::uint8_t byte) const {
-  const std::size_t at = std::size_t{byte} * 2;
-  if (at + 2 > macroTreeDirectory_.size()) return kNoMacroTree;
-  return ReadLe16(&macroTreeDirectory_[at]);
+  treeStarts_.fill(kNoMacroTree);
 }
 
 }  // namespace kv

@@ -46,7 +46,7 @@ class SignatureDatabase {
   const SignatureIndex& Index() const { return signatureIndex_; }
   std::span<const IndexRecord> IndexList(unsigned entry) const { return signatureIndex_.List(entry); }
   // Start of the tree for input beginning with `byte`, or kNoMacroTree.
-  std::uint32_t MacroTreeStart(std::uint8_t byte) const;
+  std::uint32_t MacroTreeStart(std::uint8_t byte) const { return treeStarts_[byte]; }
   std::span<const std::uint8_t> MacroTree() const { return macroTree_; }
 
   // The macro name file is opened by the scan driver for one resource scan,
@@ -75,6 +75,12 @@ class SignatureDatabase {
   const std::string& CurrentMacroVirusName() const { return currentMacroVirusName_; }
 
  private:
+  static constexpr std::array<std::uint16_t, 256> MakeNoTreeStarts() {
+    std::array<std::uint16_t, 256> starts{};
+    starts.fill(kNoMacroTree);
+    return starts;
+  }
+
   std::int32_t LoadProgramSignatures(const std::string& folder);
   std::int32_t LoadMacroTree(const std::string& folder);
 
@@ -83,6 +89,7 @@ class SignatureDatabase {
   SignatureIndex signatureIndex_;
   std::vector<std::uint8_t> macroTreeDirectory_;
   std::vector<std::uint8_t> macroTree_;
+  std::array<std::uint16_t, 256> treeStarts_ = MakeNoTreeStarts();
 
   FileHandle macroNameFile_;
   std::int32_t nameCacheOffset_ = -1;

@@ -2,6 +2,7 @@
 // executable headers and jumps, and the type detection of in-memory windows.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -159,12 +160,21 @@ TEST_F(WindowReader, HeaderCopyAndArchiveMark) {
 // A file that cannot be read leaves an empty window, not the previous one.
 TEST_F(WindowReader, FailedReadLeavesNothingToMatch) {
   ReadHead(Filler(500));
-  FileHandle folderAsFile = FileHandle::OpenForReading(folder.Path().string());
-  ASSERT_TRUE(folderAsFile.IsOpen());
-  ReadFileHead(window, folderAsFile);
+  FileHandle unreadable;  // never opened: every read fails
+  ReadFileHead(window, unreadable);
   EXPECT_EQ(window.Count, 0u);
   ReadFileTail(window);
   EXPECT_EQ(window.Count, 0u);
+}
+
+// Only regular files open: a folder, a FIFO or a device is refused at once,
+// so a scan never waits on one.
+TEST_F(WindowReader, OnlyRegularFilesOpen) {
+  EXPECT_FALSE(FileHandle::OpenForReading(folder.Path().string()).IsOpen());
+  const auto fifo = folder.Path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(FileHandle::OpenForReading(fifo.string()).IsOpen());
+  EXPECT_FALSE(FileHandle::OpenForReading("/dev/null").IsOpen());
 }
 
 TEST_F(WindowReader, Tail) {
