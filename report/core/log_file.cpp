@@ -46,6 +46,12 @@ std::string LogLineText(const ReportEntry& entry, const StatusWords& words) {
     line += ' ';
     line += entry.DetailOrEmpty();
   }
+  // Names come from scanned files and archives. A line break in one would
+  // let an archive write lines of its own into the log, and escape codes
+  // would reach the terminal of whoever reads it: control characters show as "?".
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
   return line;
 }
 

@@ -21,7 +21,8 @@ class LogWriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The line text and, for a detail-column line, a blank and the Detail.
+// The line text and, for a detail-column line, a blank and the Detail; control
+// characters (line breaks, escapes) in it show as "?".
 std::string LogLineText(const ReportEntry& entry, const StatusWords& words);
 
 // Writes the whole report as `fileName`, replacing what was there. Returns 0 on

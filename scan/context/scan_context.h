@@ -25,6 +25,9 @@ struct ScanCallbacks {
   std::function<void()> Pump;                         // one round of pending events
   std::function<void(bool)> SetStartEnabled;          // SpeedButton1
   std::function<void(const std::string&)> SetStopCaption;  // SpeedButton2
+  // After every decoded window of an archive member: bytes out so far and the
+  // member's size, for the window's progress bar.
+  std::function<void(std::uint64_t bytesOut, std::uint32_t memberSize)> ArchiveProgress;
 
   void Status(const std::string& text) const {
     if (SetStatus) SetStatus(text);

@@ -1,7 +1,5 @@
 #include "scan/filescan/file_scanner.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <limits>
 
@@ -25,13 +23,6 @@ constexpr std::uint16_t kArchiveMarkPK = 'P' | ('K' << 8);
 
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
-
-// Checked before anything is opened: opening a FIFO waits for a writer, and
-// opening some devices has effects of its own.
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 std::uint32_t ClampedSize(std::uint64_t size) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
@@ -92,7 +83,6 @@ bool FileScanner::ScanFile(const std::string& path, const std::optional<std::str
   const std::string& shown = displayName ? *displayName : path;
   const TopLevelBudget budget(budget_, limits_.FileBudget, decodedBytes_);
   context_.callbacks.Status(shown);
-  if (!IsRegularFile(path)) return false;
   switch (kind_) {
     case FileKind::Document:
       return CheckDocument(context_, path, shown);
@@ -147,6 +137,7 @@ bool FileScanner::ScanArchive(const std::string& path, const std::string& displa
   entry.MemberLimit = limits_.MemberLimit;
   entry.Budget = budget_;
   entry.Pump = [this] { context_.callbacks.PumpEvents(); };
+  entry.Progress = context_.callbacks.ArchiveProgress;
   ZipOpen(path, entry);
   if (entry.Status != kZipStatusOk) return false;
   ++context_.counters.ArchivesOpened;

@@ -58,6 +58,12 @@ TEST_F(LogFileTest, LineShapes) {
             "/home/b.com INF V DEL\r\n");
 }
 
+TEST_F(LogFileTest, NamesCannotBreakLinesOrReachTheTerminal) {
+  ReportList list;
+  list.AddReportEntry("evil\r\nFAKE LINE\x1b[2J.com", "V\n", rfInfectedMember | EngineColumn);
+  EXPECT_EQ(LogLineText(*list.at(0), Words()), "evil??FAKE LINE?[2J.com INF V?");
+}
+
 TEST_F(LogFileTest, CreateReplacesAndEmptyReportLeavesEmptyFile) {
   const std::string log = (dir_ / "r.log").string();
   std::ofstream(log) << "old content that is longer than the new one";
