@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
@@ -156,6 +158,8 @@ void TMain::CreateControls() {
   setMinimumSize(kMinWidth, kMinHeight);
   setMaximumSize(kMaxWidth, kMaxHeight);
   setFont(Font("Arial", 13, false, QFont::SansSerif));
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 
   image3_ = Named(new PictureBox(PictureBox::Placement::TopLeft), "Image3");
   setCentralWidget(image3_);
@@ -230,7 +234,7 @@ QWidget* TMain::CreateResourceColumn() {
   column->setFixedWidth(kResourceColumnWidth);
 
   label19_ = NewLabel("Label19", "Risorse da Controllare", msg::kResourcesToCheck, column);
-  SetTextColour(*label19_, Qt::white);
+  SetTextColour(*label19_, QColor(kNavy));
   imgLBox2_ = Named(new TimgLBox(column), "imgLBox2");
   imgLBox2_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   SetHint(*imgLBox2_, msg::kHintResourceList);
@@ -276,7 +280,7 @@ QWidget* TMain::CreateDrivesPage() {
   speedButton6_->setCheckable(true);
   speedButton6_->setFixedSize(22, 22);
   label6_ = NewLabel("Label6", "Usa Timer", msg::kUseTimerLabel, image2_);
-  SetTextColour(*label6_, Qt::white);
+  SetTextColour(*label6_, QColor(kNavy));
   for (QToolButton* button : {speedButton3_, speedButton4_, speedButton5_, speedButton14_})
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -322,14 +326,14 @@ QWidget* TMain::CreateInternetPage() {
 
   auto* label13 = NewLabel("Label13", "Internet", 0, image11_);
   label13->setFont(Font("Arial", 24, true, QFont::SansSerif));
-  SetTextColour(*label13, Qt::white);
+  SetTextColour(*label13, QColor(kNavy));
   speedButton7_ = NewSpeedButton("SpeedButton7", QString(), 0, msg::kHintInternetToggle, image11_);
   speedButton7_->setCheckable(true);
   speedButton7_->setFixedSize(22, 22);
   auto* label7 = NewLabel("Label7", "Attiva modalità internet", msg::kInternetModeLabel, image11_);
-  SetTextColour(*label7, Qt::white);
+  SetTextColour(*label7, QColor(kNavy));
   auto* label14 = NewLabel("Label14", "Directory di download da controllare", msg::kDownloadFoldersLabel, image11_);
-  SetTextColour(*label14, Qt::white);
+  SetTextColour(*label14, QColor(kNavy));
   imgLBox3_ = Named(new TimgLBox(image11_), "imgLBox3");
   imgLBox3_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   imgLBox3_->setOnDrawItem([this](TimgLBox& list, QPainter& canvas, int index, const QRect& rect,
@@ -358,7 +362,7 @@ QWidget* TMain::CreateInternetPage() {
 QWidget* TMain::CreateVirusListPage() {
   image1_ = Named(new PictureBox(PictureBox::Placement::Stretched), "Image1");
   auto* label4 = NewLabel("Label4", "Lista virus ", msg::kVirusListLabel, image1_);
-  SetTextColour(*label4, Qt::white);
+  SetTextColour(*label4, QColor(kNavy));
   virusListBox_ = Named(new QListWidget(image1_), "virusListBox");
   SetColours(*virusListBox_, Qt::black, Qt::white);
   QFont fixedPitch = Font("MS Sans Serif", 11, false, QFont::TypeWriter);
@@ -526,8 +530,8 @@ void TMain::CreateShapes() {
   };
   const ShapeSpec specs[] = {
       {"Shape1", findChild<QWidget*>("Header"), QColor(0, 128, 128), 0},
-      {"Shape2", resourceColumn_, QColor(0, 0, 128), 2},
-      {"Shape3", notebook1_, QColor(0, 0, 128), 2},
+      {"Shape2", resourceColumn_, QColor(192, 192, 192), 2},
+      {"Shape3", notebook1_, QColor(192, 192, 192), 2},
       {"Shape4", status1_, QColor(192, 192, 192), 1},
       {"Shape5", status2_, QColor(192, 192, 192), 1},
   };

@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTimer>
+#include <algorithm>
 #include <QToolButton>
 
 #include "app/catalogue/message_numbers.h"
@@ -110,6 +111,8 @@ void TMain::FormCreate() {
 
   std::vector<std::string> drives;
   if (setup_.Driver.ReadMounts) drives = ScannableMountPoints(setup_.Driver.ReadMounts());
+  // In path order, as drive letters are listed: the root comes first.
+  std::sort(drives.begin(), drives.end());
   if (drives.empty()) drives.push_back("/");
   for (const std::string& drive : drives) driveComboBox1_->addItem(QString::fromStdString(drive));
   image2_->SetPicture(folderTreePicture_);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "app/catalogue/message_numbers.h"
 #include "controls/imagelistbox/timg_lbox.h"
@@ -213,6 +214,10 @@ struct TotalsCase {
   int entries;
   bool totals;
 };
+
+void PrintTo(const TotalsCase& c, std::ostream* out) {
+  *out << (c.request ? "request" : "command") << " run over " << c.entries << " entries";
+}
 
 class GrandTotalsTest : public ScanRunTest, public testing::WithParamInterface<TotalsCase> {};
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "app/catalogue/message_numbers.h"
 #include "app/settings/list_file.h"
@@ -140,6 +141,8 @@ struct LanguageCase {
   bool small;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* out) { *out << "language " << c.language; }
+
 class Label6Test : public WindowTest, public testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(Label6Test, ALongCaptionIsDrawnSmallerAndPlain) {
@@ -162,6 +165,8 @@ struct DepthCase {
   bool shapes;       // the decoration shapes
   QColor driveList;  // DriveComboBox1's base colour, when the depth sets one
 };
+
+void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.depth << " bits per pixel"; }
 
 class DepthTest : public WindowTest, public testing::WithParamInterface<DepthCase> {};
 
