@@ -14,7 +14,8 @@
 // loaded, more than 30 hits, a hit whose name does not lie in its block,
 // other hits than trying every listed signature would give (the index may
 // only pass over what cannot match), a second name lookup that changes the
-// cached name, a window that does not hold the file's bytes at its offset.
+// cached name, a window that does not hold the file's bytes at its offset, a
+// head window emptied by a jump to before the start of the file.
 
 #include <algorithm>
 #include <cstdint>
@@ -218,6 +219,12 @@ void MatchThroughFile(kv::ScanEngine& engine, const Bytes& bytes, std::uint32_t 
 
   kv::ReadFileHead(window, file);
   CheckWindowHoldsFile(window, bytes);
+  // Only a move to the end of the file or past it empties the head window. A
+  // jump to before the start of the file (a negative 32-bit file position)
+  // cannot be positioned to, and the window keeps what it held.
+  if (window.Count == 0 && !bytes.empty()) {
+    Require(window.WindowOffset >= bytes.size() && window.WindowOffset < 0x80000000u);
+  }
   // An empty file has no header to keep: nothing of it is matched.
   for (std::uint32_t i = 0; i < kv::kHeaderCopySize && !bytes.empty(); ++i) {
     Require(window.HeaderCopy[i] == (i < bytes.size() ? bytes[i] : 0));

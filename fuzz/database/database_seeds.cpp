@@ -167,6 +167,14 @@ DatabaseInput NestedSearchesSeed() {
   return input;
 }
 
+// Regression: a small file that starts with a near jump to before its own
+// start (E9 F0 FF: 13 bytes back) cannot be positioned there, so its head
+// must stay in the window and the EICAR string after the jump be found; the
+// reader instead read at the wrapped 32-bit offset and emptied the window.
+DatabaseInput BackwardJumpSeed(const DatabaseInput& shipped) {
+  return WithWindow(shipped, Placed(Bytes{0xE9, 0xF0, 0xFF}, 3, Text(kEicar)));
+}
+
 std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
@@ -199,6 +207,7 @@ int main(int argc, char** argv) {
     for (auto& seed : EveryElementSeeds(every)) seeds.push_back(std::move(seed));
     seeds.emplace_back("small-image", SmallImageSeed());
     seeds.emplace_back("regression-nested-window-searches", NestedSearchesSeed());
+    seeds.emplace_back("regression-backward-jump", BackwardJumpSeed(shipped));
     for (const auto& [name, input] : seeds) WriteSeed(folder / name, input);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
