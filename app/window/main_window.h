@@ -195,6 +195,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   void ApplicationActivate();
   Settings CurrentSettings() const;
   void ListBox3DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state);
+  void Memo1DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state);
 
   // Scans (main_window_scans.cpp).
   void ScanRequest(const ScanRequestEvent& request);
@@ -222,6 +223,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   // Adds an entry to a list unless an equal one is there; false when not added.
   bool AddListEntry(QListWidget& list, const std::string& entry);
   void DisplayHint(const QString& hint);
+  void imgLBox2Enter();
   void SyncDriveList(const QString& folder);
   LogViewerServices ViewerServices();
   QString Text(MessageNumber number) const;

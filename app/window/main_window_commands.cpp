@@ -160,10 +160,13 @@ void TMain::MostraReport1Click() { SelectTab(kReportTab); }
 void TMain::Mostrapannello1Click() { SelectTab(kInternetTab); }
 
 bool TMain::eventFilter(QObject* watched, QEvent* event) {
-  // imgLBox2Enter: working on the resource list brings the Drives page.
-  if (watched == imgLBox2_ && event->type() == QEvent::FocusIn && tabSet1_->currentIndex() != kDrivesTab)
-    SelectTab(kDrivesTab);
+  if (watched == imgLBox2_ && event->type() == QEvent::FocusIn) imgLBox2Enter();
   return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::imgLBox2Enter() {
+  // Working on the resource list brings the page that edits it.
+  if (tabSet1_->currentIndex() != kDrivesTab) SelectTab(kDrivesTab);
 }
 
 void TMain::DisplayHint(const QString& hint) {

@@ -315,7 +315,8 @@ QWidget* TMain::CreateReportPage() {
   memo1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   SetColours(*memo1_, QColor(kNavy), Qt::white);
   memo1_->setFont(Font("MS Sans Serif", 11, true, QFont::SansSerif));
-  memo1_->setOnDrawItem(ReportEntryDrawer(drawing_));
+  memo1_->setOnDrawItem([this](TimgLBox& list, QPainter& canvas, int index, const QRect& rect,
+                               QStyle::State state) { Memo1DrawItem(list, canvas, index, rect, state); });
   // One list-box item per report entry: each is drawn from its entry.
   report_.SetEntryAdded([this](std::size_t) { memo1_->addItem(QStringLiteral(" ")); });
   return NewPage("Report", memo1_);

@@ -121,8 +121,8 @@ void TMain::FormCreate() {
 
   About1Click();
   AddTrayIcon();
-  // The archive progress of the ZIP reader is drawn in Status2 through
-  // ShowArchiveProgress; no download folder is watched yet.
+  // The archive progress is drawn in Status2 (SetUpScanCallbacks); no
+  // download folder is watched yet.
   SetEntries(*imgLBox2_, LoadResourceList(setup_.Where));
   LoadScanSchedule();
   memo1_->setHorizontalExtent(kReportHorizontalExtent);
@@ -277,6 +277,10 @@ void TMain::ListBox3DrawItem(TimgLBox& listBox, QPainter& canvas, int index, con
   const int x = rect.left() + kListTextLeft;
   canvas.drawText(QRect(x, rect.top(), std::max(1, rect.right() + 1 - x), rect.height()),
                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, item->text());
+}
+
+void TMain::Memo1DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state) {
+  DrawReportEntry(drawing_, listBox, canvas, index, rect, state);
 }
 
 std::vector<std::string> TMain::ResourceEntries() const { return EntriesOf(*imgLBox2_); }

@@ -46,6 +46,9 @@ void TMain::SetUpScanCallbacks() {
   callbacks.SetStopCaption = [this](const std::string& caption) {
     speedButton2_->setText(QString::fromStdString(caption));
   };
+  callbacks.ArchiveProgress = [this](std::uint64_t bytesOut, std::uint32_t memberSize) {
+    ShowArchiveProgress(bytesOut, memberSize);
+  };
 }
 
 void TMain::SpeedButton1Click(QObject* sender) {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <ostream>
 
 #include "app/catalogue/message_numbers.h"
+#include "app/window/status_panel.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "tests/window/window_test_support.h"
 #include "tests/zip/writer/zip_writer.h"
@@ -128,7 +130,7 @@ TEST_F(ScanRunTest, DuringARunTheStartCommandsTheTimerAndTheUpdatePageWait) {
     bool timer, connect, start, stopCommand, trayStart, running;
     QString stopCaption;
   } seen{};
-  AtEventRound(1, [&] {
+  DuringScan([&] {
     window.UpdateTrayMenu();
     seen = {timer1->isActive(),
             Find<QPushButton>("ConnectBTN")->isEnabled(),
@@ -157,15 +159,43 @@ TEST_F(ScanRunTest, DuringARunTheStartCommandsTheTimerAndTheUpdatePageWait) {
   EXPECT_EQ(Find<QPushButton>("SpeedButton2")->text().toStdString(), Text(msg::kExitButton));
 }
 
+TEST_F(ScanRunTest, StatusTwoDrawsTheProgressOfAnArchiveMember) {
+  const std::string sample = folder.MakeFolder("sample");
+  const Bytes zip = ZipWriter().AddDeflated("eicar.com", ToBytes(EicarText())).Build();
+  folder.Write("sample/eicar.zip", std::string_view(reinterpret_cast<const char*>(zip.data()), zip.size()));
+  folder.WriteResourceList({sample});
+  Window();
+  auto* status2 = Find<StatusPanel>("Status2");
+
+  // The member is one window long: its progress is the whole bar.
+  bool progressShown = false;
+  QRgb right = 0;
+  DuringScan([&] { return status2->ShowsProgress(); },
+             [&] {
+               progressShown = true;
+               const QRect area = status2->contentsRect();
+               right = status2->grab().toImage().pixel(area.right() - 1, area.bottom() - 1);
+             });
+  StartCommandRun();
+
+  EXPECT_TRUE(progressShown);
+  EXPECT_EQ(right, qRgb(255, 0, 0));
+  // The run ends with the time of the check as the caption.
+  EXPECT_FALSE(status2->ShowsProgress());
+  EXPECT_FALSE(status2->text().isEmpty());
+}
+
 TEST_F(ScanRunTest, StopDuringTheFirstEntryEndsTheRunWithItsCountsSoFar) {
   std::vector<std::string> entries = EmptyFolders(3);
   for (const char* name : {"a.com", "b.com", "c.com"}) folder.Write(std::string("entry1/") + name, "plain");
   folder.WriteResourceList(entries);
   TMain& window = Window();
 
-  // The walk lets the window handle its events before each file: Stop
-  // arrives after the first file.
-  AtEventRound(2, [&] { Find<QPushButton>("SpeedButton2")->click(); });
+  // The walk lets the window handle its events before each folder entry:
+  // Stop arrives once the first file was scanned.
+  auto* status1 = Find<QLabel>("status1");
+  DuringScan([&] { return status1->text().startsWith(QString::fromStdString(entries[0])); },
+             [&] { Find<QPushButton>("SpeedButton2")->click(); });
   StartCommandRun();
 
   EXPECT_EQ(TitleLines(), std::vector<std::string>{Text(msg::kReportChecking) + " " + entries[0]});
@@ -182,7 +212,7 @@ TEST_F(ScanRunTest, ClosingDuringARunOnlyStopsIt) {
   TMain& window = Window();
 
   bool closedDuringRun = true;
-  AtEventRound(1, [&] { closedDuringRun = window.close(); });
+  DuringScan([&] { closedDuringRun = window.close(); });
   StartCommandRun();
 
   EXPECT_FALSE(closedDuringRun);

@@ -122,14 +122,16 @@ std::vector<std::string> WindowTest::ReportLines() {
   return lines;
 }
 
-void WindowTest::AtEventRound(int round, std::function<void()> action) {
+void WindowTest::DuringScan(std::function<bool()> ready, std::function<void()> action) {
+  TMain* window = window_.get();
   QMetaObject::invokeMethod(
       qApp,
-      [round, action = std::move(action)]() mutable {
-        if (round <= 1)
+      [this, window, ready = std::move(ready), action = std::move(action)]() mutable {
+        if (!window->Options().ScanRunning) return;
+        if (ready())
           action();
         else
-          AtEventRound(round - 1, std::move(action));
+          DuringScan(std::move(ready), std::move(action));
       },
       Qt::QueuedConnection);
 }

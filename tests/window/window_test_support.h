@@ -89,9 +89,13 @@ class WindowTest : public testing::Test {
   // The report, one log line per entry.
   std::vector<std::string> ReportLines();
 
-  // Runs `action` when the window next handles its events for the
-  // `round`-th time: inside a scan, at the round-th pump of the walk.
-  static void AtEventRound(int round, std::function<void()> action);
+  // Runs `action` inside the next scan, the first time the scan lets the
+  // window handle its events while `ready` holds. Gives up, without running
+  // it, when it finds no scan running.
+  void DuringScan(std::function<bool()> ready, std::function<void()> action);
+  void DuringScan(std::function<void()> action) {
+    DuringScan([] { return true; }, std::move(action));
+  }
 
   WindowTestFolder folder;
   ScriptedInteraction dialogs;
