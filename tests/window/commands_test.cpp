@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTabBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -174,7 +175,8 @@ TEST_F(CommandsTest, ThePathEditorMovesTheFolderTreeAndRemembersThePath) {
     auto* edit = dialog.findChild<QLineEdit*>("Edit1");
     offered = edit->text();
     edit->setText(QString::fromStdString(target));
-    return int(QDialog::Accepted);
+    QTest::keyClick(edit, Qt::Key_Return);  // Enter in the field is OK
+    return dialog.result();
   });
   Find<QToolButton>("SpeedButton14")->click();
   EXPECT_EQ(offered, "");
@@ -186,7 +188,8 @@ TEST_F(CommandsTest, ThePathEditorMovesTheFolderTreeAndRemembersThePath) {
   dialogs.On("Form3", [&](QDialog& dialog) {
     offered = dialog.findChild<QLineEdit*>("Edit1")->text();
     dialog.findChild<QLineEdit*>("Edit1")->setText("/elsewhere");
-    return int(QDialog::Rejected);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    return dialog.result();
   });
   Find<QToolButton>("SpeedButton14")->click();
   EXPECT_EQ(offered.toStdString(), target);

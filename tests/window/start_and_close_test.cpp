@@ -222,6 +222,12 @@ TEST_F(StartTest, TheSplashSetsScanRunningWhileOpenAndGivesBackWhatItFound) {
     runningInside.push_back(window.Options().ScanRunning);
     EXPECT_TRUE(static_cast<TForm1&>(dialog).ShowsPicture());
     EXPECT_EQ(dialog.size(), QSize(508, 399));
+    // Showing starts the one tick that closes it.
+    dialog.show();
+    auto* timer1 = dialog.findChild<QTimer*>("Timer1");
+    EXPECT_TRUE(timer1->isActive() && timer1->isSingleShot());
+    EXPECT_EQ(timer1->interval(), 1500);
+    dialog.hide();
     return int(QDialog::Accepted);
   });
 
