@@ -523,21 +523,21 @@ void TMain::CreateTrayMenu() {
 void TMain::CreateShapes() {
   // Stand-ins for the pictures on screens of 16 colours or fewer: hidden
   // until the colour depth asks for them.
-  struct ShapeSpec {
+  struct ShapePlace {
     const char* name;
     QWidget* behind;
     QColor fill;
     int margin;
   };
-  const ShapeSpec specs[] = {
+  const ShapePlace places[] = {
       {"Shape1", findChild<QWidget*>("Header"), QColor(0, 128, 128), 0},
       {"Shape2", resourceColumn_, QColor(192, 192, 192), 2},
       {"Shape3", notebook1_, QColor(192, 192, 192), 2},
       {"Shape4", status1_, QColor(192, 192, 192), 1},
       {"Shape5", status2_, QColor(192, 192, 192), 1},
   };
-  for (const ShapeSpec& spec : specs) {
-    auto* shape = Named(new DecorationShape(spec.behind, spec.fill, Qt::black, spec.margin), spec.name);
+  for (const ShapePlace& place : places) {
+    auto* shape = Named(new DecorationShape(place.behind, place.fill, Qt::black, place.margin), place.name);
     shape->hide();
     shapes_.push_back(shape);
   }
