@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace kv {
 
@@ -86,11 +84,27 @@ void AppendLog(const std::string& fileName, const ReportList& report, const Stat
 }
 
 std::vector<std::string> ReadLogLines(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open " + fileName);
-  std::ostringstream content;
-  content << in.rdbuf();
-  const std::string bytes = content.str();
+  // Only a regular file is read: a FIFO chosen in the dialog would otherwise
+  // hang the window, and a folder would show as an empty log.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("Cannot open " + fileName);
+  }
+  std::string bytes;
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof(block));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      throw std::runtime_error(SystemError("Cannot read", fileName));
+    }
+    if (n == 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
 
   std::vector<std::string> lines;
   std::string line;

@@ -123,6 +123,9 @@ TEST_F(LogFileTest, ReadBackGivesOneLinePerEntryWhateverTheLineEnds) {
   EXPECT_EQ(ReadLogLines((dir_ / "mixed.log").string()),
             (std::vector<std::string>{"a", "b", "c", "", "d"}));
   EXPECT_THROW(ReadLogLines((dir_ / "none.log").string()), std::runtime_error);
+  EXPECT_THROW(ReadLogLines(dir_.string()), std::runtime_error);
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.log").c_str(), 0600), 0);
+  EXPECT_THROW(ReadLogLines((dir_ / "fifo.log").string()), std::runtime_error);
 }
 
 TEST_F(LogFileTest, ReplacingKeepsThePermissionsOfTheOldLog) {
