@@ -220,8 +220,9 @@ void MatchThroughFile(kv::ScanEngine& engine, const Bytes& bytes, std::uint32_t 
   kv::ReadFileHead(window, file);
   CheckWindowHoldsFile(window, bytes);
   // Only a move to the end of the file or past it empties the head window. A
-  // jump to before the start of the file (a negative 32-bit file position)
-  // cannot be positioned to, and the window keeps what it held.
+  // jump to before the start of the file, a negative 32-bit position (as
+  // DetectWindowType's signed entry offset has it), cannot be positioned to,
+  // and the window keeps what it held.
   if (window.Count == 0 && !bytes.empty()) {
     Require(window.WindowOffset >= bytes.size() && window.WindowOffset < 0x80000000u);
   }

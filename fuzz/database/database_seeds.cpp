@@ -167,12 +167,19 @@ DatabaseInput NestedSearchesSeed() {
   return input;
 }
 
-// Regression: a small file that starts with a near jump to before its own
-// start (E9 F0 FF: 13 bytes back) cannot be positioned there, so its head
-// must stay in the window and the EICAR string after the jump be found; the
-// reader instead read at the wrapped 32-bit offset and emptied the window.
-DatabaseInput BackwardJumpSeed(const DatabaseInput& shipped) {
-  return WithWindow(shipped, Placed(Bytes{0xE9, 0xF0, 0xFF}, 3, Text(kEicar)));
+// Regression: a small file that starts with a jump to before its own start
+// cannot be positioned there, so its head must stay in the window and the
+// EICAR string after the jump be found; the reader instead read at the 32-bit
+// offset the negative target wraps to and emptied the window. A near jump
+// 13 bytes back (E9 F0 FF), and a far jump to 80000005, a negative 32-bit
+// position as DetectWindowType's signed entry offset reads it too.
+std::vector<std::pair<std::string, DatabaseInput>> BackwardJumpSeeds(const DatabaseInput& shipped) {
+  return {
+      {"regression-near-jump-before-the-start",
+       WithWindow(shipped, Placed(Bytes{0xE9, 0xF0, 0xFF}, 3, Text(kEicar)))},
+      {"regression-far-jump-to-a-negative-position",
+       WithWindow(shipped, Placed(Bytes{0xEA, 0x00, 0x00, 0x00, 0x80}, 5, Text(kEicar)))},
+  };
 }
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -207,7 +214,7 @@ int main(int argc, char** argv) {
     for (auto& seed : EveryElementSeeds(every)) seeds.push_back(std::move(seed));
     seeds.emplace_back("small-image", SmallImageSeed());
     seeds.emplace_back("regression-nested-window-searches", NestedSearchesSeed());
-    seeds.emplace_back("regression-backward-jump", BackwardJumpSeed(shipped));
+    for (auto& seed : BackwardJumpSeeds(shipped)) seeds.push_back(std::move(seed));
     for (const auto& [name, input] : seeds) WriteSeed(folder / name, input);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
