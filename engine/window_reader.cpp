@@ -14,6 +14,8 @@
 
 #include "engine/window_reader.h"
 
+#include <limits>
+
 #include <algorithm>
 
 #include "engine/little_endian.h"
@@ -62,10 +64,14 @@ std::int32_t NearJumpDistance(std::uint16_t displacement) {
 }
 
 // Moves the window to `target` in the file. False when the reader has to stop.
-bool MoveWindow(MatchWindow& window, std::uint32_t target) {
-  window.WindowOffset = target;
-  window.EntryOffset = target;
-  if (window.File == nullptr || !window.File->SeekTo(target)) return false;
+// A target before the start of the file (a backward jump past it, or a far
+// jump whose 32-bit operand reads as negative) cannot be positioned to: the
+// reader stops with the window it has, so a file cannot hide its head that way.
+bool MoveWindow(MatchWindow& window, std::int64_t target) {
+  if (target < 0 || target > std::numeric_limits<std::int32_t>::max()) return false;
+  window.WindowOffset = static_cast<std::uint32_t>(target);
+  window.EntryOffset = static_cast<std::uint32_t>(target);
+  if (window.File == nullptr || !window.File->SeekTo(static_cast<std::uint64_t>(target))) return false;
   const auto got = window.File->Read(window.Buffer, window.WindowSize);
   if (!got) return false;
   if (*got == 0) {
@@ -83,7 +89,7 @@ void FollowEntryPoint(MatchWindow& window, std::uint32_t position) {
     if (position >= window.Count) return;
     const std::uint8_t* at = window.Buffer + position;
     const std::uint32_t operandBytes = window.Count - position - 1;
-    std::uint32_t target;
+    std::int64_t target;
     switch (*at) {
       case kNearJump:
       case kNearCall: {
@@ -93,14 +99,13 @@ void FollowEntryPoint(MatchWindow& window, std::uint32_t position) {
         window.ProgramMode = true;
         // Only an image wholly in the window is followed along relative jumps.
         if (!window.EndReached) return;
-        target = window.WindowOffset + position +
-                 static_cast<std::uint32_t>(NearJumpDistance(displacement));
+        target = std::int64_t{window.WindowOffset} + position + NearJumpDistance(displacement);
         break;
       }
       case kFarJump:
         if (operandBytes < 4) return;
         window.ProgramMode = true;
-        target = ReadLe32(at + 1) + 5;
+        target = static_cast<std::int32_t>(ReadLe32(at + 1) + 5);
         break;
       case kLetterM:
         window.ProgramMode = true;

@@ -107,7 +107,9 @@ TEST_F(WindowReader, HeadAndEntryPoint) {
       {"large file starting with E9", With(Filler(5000), 0, Op(0xE9, Le16(0x100))), 0, false, true},
       {"jump of displacement 0", With(Filler(1000), 0, Op(0xE9, Le16(0))), 0, true, false},
       {"jump cut by the end of the file", {0xE9, 0x10}, 0, true, false},
-      {"jump back before the file", With(Filler(1000), 0, Op(0xE9, Le16(0xFFF0))), 0xFFFFFFF3, true,
+      // A target before the start cannot be positioned to: the head stays.
+      {"jump back before the file", With(Filler(1000), 0, Op(0xE9, Le16(0xFFF0))), 0, true, true},
+      {"far jump to a negative position", With(Filler(8000), 0, Op(0xEA, Le32(0x80000000))), 0, false,
        true},
       {"far jump in a large file",
        With(Filler(8000), 0, Op(0xEA, Le32(5995))), 6000, false, true},
