@@ -21,9 +21,10 @@
 // comparison that would need a byte beyond either fails.
 //
 // Nested window searches multiply their tries (100 per level), so a crafted
-// signature could keep one try busy for years. Each try may evaluate at most
-// kStepBudget elements; a try that runs out fails. Real signatures stay far
-// below it: two fully searched levels take 10,000 steps.
+// signature could keep one try busy for years. Places where the rest of a
+// signature already failed are remembered (SearchMemo), and each try may
+// evaluate at most kStepBudget elements; a try that runs out fails. Real
+// signatures stay far below it.
 
 #include "engine/signature_interpreter.h"
 
@@ -76,8 +77,8 @@ bool IsWindowSearch(std::uint8_t e) { return e > kLastLiteralRun && e <= kLastWi
 
 class SignatureRun {
  public:
-  SignatureRun(std::span<const std::uint8_t> area, const MatchWindow& window)
-      : area_(area), window_(window) {}
+  SignatureRun(std::span<const std::uint8_t> area, const MatchWindow& window, SearchMemo* memo)
+      : area_(area), window_(window), memo_(memo != nullptr ? memo : &ownMemo_) {}
 
   std::optional<std::uint32_t> Try(std::uint32_t start, std::uint32_t position) {
     if (start >= area_.size()) return std::nullopt;
@@ -239,9 +240,20 @@ class SignatureRun {
       const Outcome outcome = Evaluate(*searched, searchedAt, tryInput);
       if (outcome == Outcome::Failed) continue;
       if (outcome == Outcome::SignatureMatched) return EndOfElements(rest, false);
+      const std::optional<std::uint64_t> key = MemoKey(rest, tryInput);
+      if (key && memo_->Failed(*key)) continue;
       if (const auto nameRecord = MatchElements(rest, tryInput)) return nameRecord;
+      if (key) memo_->RememberFailure(*key);
     }
     return std::nullopt;
+  }
+
+  // The rest of a signature from `element` with the input at a place: what
+  // decides its outcome. Places too far out to pack are not remembered.
+  std::optional<std::uint64_t> MemoKey(std::uint32_t element, const MatchInput& input) const {
+    if (element > 0x1FFFF || lastElement_ > 0x1FFFF || input.Position > 0x1FFFFFFF) return std::nullopt;
+    return (std::uint64_t{element} << 47) | (std::uint64_t{lastElement_} << 30) |
+           (std::uint64_t{input.Position} << 1) | (input.InHeaderCopy ? 1u : 0u);
   }
 
   // After a routine that matches the signature at once, the elements left are
@@ -260,14 +272,17 @@ class SignatureRun {
   const MatchWindow& window_;
   std::uint32_t lastElement_ = 0;  // the last byte at which an element may start
   mutable std::uint32_t steps_ = 0;  // elements evaluated in this try
+  SearchMemo ownMemo_;
+  SearchMemo* memo_;
 };
 
 }  // namespace
 
 std::optional<std::uint32_t> TrySignature(std::span<const std::uint8_t> area,
                                           const MatchWindow& window,
-                                          std::uint32_t signatureOffset, std::uint32_t position) {
-  return SignatureRun(area, window).Try(signatureOffset, position);
+                                          std::uint32_t signatureOffset, std::uint32_t position,
+                                          SearchMemo* memo) {
+  return SignatureRun(area, window, memo).Try(signatureOffset, position);
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_set>
 
 #include "engine/match_window.h"
 
@@ -13,8 +14,24 @@ namespace kv {
 // at `position` of the window. On a match, returns the offset of the
 // signature's NameRecord; a match whose NameRecord does not lie wholly in the
 // area counts as no match.
+//
+// `memo` remembers, for one window, the places inside window searches where the
+// rest of a signature already failed. Whether it fails there does not depend on
+// where the try began, so a match operation shares one memo across all its
+// tries: nested searches then cost their tries added, not multiplied. Without
+// one, each try keeps its own.
+class SearchMemo {
+ public:
+  bool Failed(std::uint64_t key) const { return failed_.count(key) != 0; }
+  void RememberFailure(std::uint64_t key) { failed_.insert(key); }
+
+ private:
+  std::unordered_set<std::uint64_t> failed_;  // allocates only once a search fails
+};
+
 std::optional<std::uint32_t> TrySignature(std::span<const std::uint8_t> area,
                                           const MatchWindow& window,
-                                          std::uint32_t signatureOffset, std::uint32_t position);
+                                          std::uint32_t signatureOffset, std::uint32_t position,
+                                          SearchMemo* memo = nullptr);
 
 }  // namespace kv

@@ -9,6 +9,6 @@ for fuzzer in "$build"/fuzzers/*; do
   corpus="$build/corpora/$name"
   mkdir -p "$corpus"
   echo "== $name over $corpus"
-  "$fuzzer" -runs=0 "$corpus" || status=1
+  "$fuzzer" -runs=0 -timeout=60 "$corpus" || status=1
 done
 exit $status

@@ -194,6 +194,21 @@ TEST(SignatureElements, NestedSearchesGiveUpInsteadOfRunningForever) {
   RunCases({{"deep nesting fails", Elements(body), Bytes(300, 'x'), false, {.ScanEnd = 1000}}});
 }
 
+// Four nested searches tried at every place of a window that almost matches:
+// each place's rest is worked out once per window, not once per try.
+TEST(SignatureMatcher, NestedSearchesOverAWholeWindowFinish) {
+  DatabaseBuilder builder;
+  builder.AddListed(0, Elements({1, 0, 199, 1, 0, 199, 1, 0, 199, 1, 0, 199, 1, 0, E, 0x01}), "nested");
+  LoadedDatabase loaded(builder);
+  TestWindow window(Bytes(4000, 0));
+  HitList hits;
+  MatchSignatures(loaded.database, window.window, hits);
+  EXPECT_EQ(hits.HitCount(), 0u);
+  TestWindow found(Concat({Bytes(3000, 0), {0x31}, Bytes(999, 0)}));
+  MatchSignatures(loaded.database, found.window, hits);
+  EXPECT_GT(hits.HitCount(), 0u);
+}
+
 // Bytes the decryptor walk passes on: a key load and its use, then the jnz
 // at offset 9.
 const Bytes kDecryptorLoop = {0x8B, 0x36, 0x10, 0x00, 0x89, 0x36, 0x10, 0x00, 0x90, 0x75, 0xF7};
