@@ -15,20 +15,27 @@
 //
 // Files: main_window_controls.cpp builds the controls, _lifecycle.cpp holds
 // creation, showing, closing and the timer, _scans.cpp the scan runs,
-// _commands.cpp the pages and menu commands, _tray.cpp the notification area.
+// _commands.cpp the pages and menu commands, _automatic.cpp the schedule,
+// internet mode and the actions on infected files, _tray.cpp the notification
+// area.
 
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "actions/window/action_animation.h"
 #include "app/catalogue/message_catalogue.h"
+#include "app/internet/watch_table.h"
+#include "app/schedule/scan_schedule.h"
 #include "app/scanrun/scan_runs.h"
+#include "app/schedule/schedule_tick.h"
 #include "app/settings/settings.h"
 #include "app/window/scan_request.h"
 #include "app/window/tray_tip.h"
@@ -71,8 +78,11 @@ struct MainWindowSetup {
   UserInteraction* Interaction = nullptr;  // not owned; the real dialogs when null
   PictureLoader LoadPicture = LoadResourcePicture;
   // The resident scanner, the mount table (also the drive list's) and the
-  // system area, as the scan reaches them.
+  // system area, as the scan reaches them. The system area's drain of the
+  // download-folder watches is the window's own and is set by it.
   ScanDriverSetup Driver;
+  // The local time the timer's tick reads for the clock and the schedule.
+  std::function<std::tm()> Clock = CurrentLocalTime;
 
   static MainWindowSetup ForThisProgram();
 };
@@ -135,6 +145,18 @@ class TMain : public QMainWindow, private ScanRunHost {
   // the menu started it, which flips the toggle button.
   void SpeedButton6Click(QObject* sender);
   void ModalitInternet1Click(QObject* sender);
+  // The internet page's buttons: add a download folder, remove the selected.
+  void BitBtn1Click();
+  void BitBtn2Click();
+  // The schedule's moment as last read from the settings file.
+  const ScanSchedule& Schedule() const { return scanSchedule_; }
+  // WatchCount: the download folders watched by internet mode.
+  int WatchCount() const { return watchTable_.WatchCount(); }
+
+  // An action on the infected files of the report, chosen in the enlarged
+  // report's action list; both views of the report repaint afterwards.
+  // Returns what StartInfectedFileAction came to.
+  int InfectedFileAction(int action, const QString& actionText);
 
   // The notification area.
   void MostraKarvelon1Click();
@@ -192,6 +214,9 @@ class TMain : public QMainWindow, private ScanRunHost {
   void LoadScanSchedule();
   void TestScanSchedule();
   void PollDownloadFolders();
+  // StartWatching / StopWatching of the download folders.
+  void StartWatching();
+  void StopWatching();
   void ApplicationActivate();
   Settings CurrentSettings() const;
   void ListBox3DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state);
@@ -238,6 +263,8 @@ class TMain : public QMainWindow, private ScanRunHost {
   ScanContext context_;
   FileScanner scanner_{context_};
   MessageCatalogue catalogue_;
+  // Internet mode's watches; the driver's system-area check drains them.
+  WatchTable watchTable_;
   ScanDriver driver_;
   ReportList report_;
   StatusWords words_;
@@ -257,7 +284,9 @@ class TMain : public QMainWindow, private ScanRunHost {
   QPixmap folderTreePicture_;
   QPixmap downloadListPicture_;
   bool closed_ = false;
-  int watchCount_ = 0;  // WatchCount: the download folders watched by internet mode
+  ScanSchedule scanSchedule_;
+  // The one animation counter of the windows of the actions on infected files.
+  ActionAnimation actionAnimation_;
 
   // The window frame.
   PictureBox* image3_ = nullptr;

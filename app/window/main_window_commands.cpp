@@ -229,6 +229,8 @@ void TMain::VisualizzaLogfile1Click() {
 void TMain::Allargafinestra1Click() {
   const EnlargedReportSources sources{drawing_, memo1_, allargafinestra1_};
   enlargedReport_ = TForm4::ShowEnlargedReport(ViewerServices(), sources, this);
+  connect(enlargedReport_, &TForm4::ActionChosen, this,
+          [this](int action, const QString& actionText) { InfectedFileAction(action, actionText); });
   QCoreApplication::processEvents();
 }
 
@@ -254,20 +256,6 @@ void TMain::About1Click() {
   TForm1 form1([this](MessageNumber number) { return Text(number); }, colourDepth_, ProgramFolder(), this);
   if (!form1.PictureError().isEmpty()) ShowError(form1.PictureError().toStdString());
   interaction_.RunModal(form1);
-}
-
-void TMain::SpeedButton6Click(QObject* sender) {
-  // The menu item has already flipped its check mark: the toggle follows it.
-  if (sender == attivatimer1_) speedButton6_->setChecked(attivatimer1_->isChecked());
-  // Switching the schedule on is where the scheduler dialog joins: its
-  // cancel raises the toggle again.
-  attivatimer1_->setChecked(speedButton6_->isChecked());
-}
-
-void TMain::ModalitInternet1Click(QObject* sender) {
-  if (sender == modalitInternet1_) speedButton7_->setChecked(modalitInternet1_->isChecked());
-  modalitInternet1_->setChecked(speedButton7_->isChecked());
-  // Starting and stopping the watches of the download folders joins here.
 }
 
 }  // namespace kv

@@ -120,6 +120,13 @@ ScanDriverSetup WithMessages(ScanDriverSetup setup, const MessageCatalogue& cata
   return setup;
 }
 
+// The system-area check changes files inside watched folders itself; the
+// drain keeps those changes from being taken for downloads.
+ScanDriverSetup WithWatchDrain(ScanDriverSetup setup, WatchTable& watches) {
+  setup.SystemArea.DrainWatches = [&watches] { watches.DrainWatches(); };
+  return setup;
+}
+
 }  // namespace
 
 MainWindowSetup MainWindowSetup::ForThisProgram() {
@@ -135,7 +142,7 @@ TMain::TMain(MainWindowSetup setup, QWidget* parent)
       ownInteraction_(setup_.Interaction ? nullptr : std::make_unique<UserInteraction>()),
       interaction_(setup_.Interaction ? *setup_.Interaction : *ownInteraction_),
       catalogue_(setup_.Where.ProgramFolder + kLanguageFileName),
-      driver_(context_, scanner_, WithMessages(setup_.Driver, catalogue_)),
+      driver_(context_, scanner_, WithMessages(WithWatchDrain(setup_.Driver, watchTable_), catalogue_)),
       runs_(
           context_.options, report_, words_,
           [this](int number) { return catalogue_.GetDisplayText(static_cast<MessageNumber>(number)); },
@@ -578,6 +585,8 @@ void TMain::ConnectControls() {
   connect(attivatimer1_, &QAction::triggered, this, [this] { SpeedButton6Click(attivatimer1_); });
   connect(speedButton7_, &QToolButton::clicked, this, [this] { ModalitInternet1Click(speedButton7_); });
   connect(modalitInternet1_, &QAction::triggered, this, [this] { ModalitInternet1Click(modalitInternet1_); });
+  connect(bitBtn1_, &QPushButton::clicked, this, &TMain::BitBtn1Click);
+  connect(bitBtn2_, &QPushButton::clicked, this, &TMain::BitBtn2Click);
 
   connect(mostraKarvelon1_, &QAction::triggered, this, &TMain::MostraKarvelon1Click);
   connect(nascondiPannello1_, &QAction::triggered, this, &TMain::NascondiPannello1Click);

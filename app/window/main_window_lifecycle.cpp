@@ -18,7 +18,9 @@
 #include <QToolButton>
 
 #include "app/catalogue/message_numbers.h"
-#include "app/datetime/format_date_time.h"
+#include "app/internet/watch_table.h"
+#include "app/schedule/schedule_tick.h"
+#include "platform/profile/profile_file.h"
 #include "app/window/depth_pictures.h"
 #include "app/window/list_entries.h"
 #include "app/window/main_window.h"
@@ -37,7 +39,6 @@ constexpr int kDepthWithoutScreen = 32;
 constexpr int kLabel6LongCaption = 10;
 constexpr int kListTextLeft = 16;
 constexpr int kReportHorizontalExtent = 1024;
-constexpr const char* kClockPicture = "hh.nn.ss - dd/mm/yyyy";
 
 constexpr MessageNumber kTabMessages[] = {msg::kTabSetup, msg::kTabReport, msg::kTabInternet, msg::kTabVirusList,
                                           msg::kTabUpdate};
@@ -189,20 +190,28 @@ void TMain::AddTrayIcon() {
   if (QSystemTrayIcon::isSystemTrayAvailable()) trayIcon_->show();
 }
 
-void TMain::LoadScanSchedule() {
-  // The schedule's moment (section "Timer") is read here when the scheduler
-  // joins the window; until then no moment is ever due.
-}
+void TMain::LoadScanSchedule() { kv::LoadScanSchedule(scanSchedule_, ProfileFile(setup_.Where.SettingsFile)); }
 
 void TMain::TestScanSchedule() {
-  // The scheduler's test of the due moment goes here; it posts a scan
-  // request (PostScanRequest with -1 and the resource list) when one is due.
+  // Read once per tick, so the clock and the schedule see the same moment.
+  const std::tm now = setup_.Clock();
+  status2_->SetCaption(QString::fromStdString(kv::ClockCaption(now)));
+  ScheduleTick(scanSchedule_, {.ScanRunning = context_.options.ScanRunning, .TimerActive = speedButton6_->isChecked()},
+               now, [this](int index) { PostScanRequest(*this, index, ScanRequestList::Resources); });
 }
 
 void TMain::PollDownloadFolders() {
-  // Internet mode's polling of the watched download folders goes here; a
-  // signalled folder is scanned by a request for its index in imgLBox3.
+  kv::PollDownloadFolders(watchTable_,
+                          [this](int index) { PostScanRequest(*this, index, ScanRequestList::DownloadFolders); });
 }
+
+void TMain::StartWatching() {
+  std::vector<MountPoint> mounts;
+  if (setup_.Driver.ReadMounts) mounts = setup_.Driver.ReadMounts();
+  watchTable_.StartWatching(DownloadFolderEntries(), ProfileFile(setup_.Where.SettingsFile), mounts);
+}
+
+void TMain::StopWatching() { watchTable_.StopWatching(); }
 
 void TMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
@@ -212,7 +221,7 @@ void TMain::showEvent(QShowEvent* event) {
 void TMain::FormShow() {
   const QString drive = driveComboBox1_->currentText();
   directoryListBox1_->setDirectory(drive.isEmpty() ? QStringLiteral("/") : drive);
-  if (watchCount_ == 0 && speedButton7_->isChecked()) ModalitInternet1Click(nullptr);
+  if (watchTable_.WatchCount() == 0 && speedButton7_->isChecked()) ModalitInternet1Click(nullptr);
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
@@ -263,9 +272,10 @@ void TMain::ApplicationActivate() {
 }
 
 void TMain::Timer1Timer() {
-  status2_->SetCaption(QString::fromStdString(FormatNow(kClockPicture)));
+  // The clock and the schedule's test: the test itself is skipped while a
+  // scan (or the About box) runs.
+  TestScanSchedule();
   if (context_.options.ScanRunning) return;
-  if (speedButton6_->isChecked()) TestScanSchedule();
   if (speedButton7_->isChecked()) PollDownloadFolders();
 }
 

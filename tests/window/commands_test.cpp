@@ -254,6 +254,7 @@ TEST_F(CommandsTest, TheNotificationMenuHidesAndShowsTheWindow) {
 }
 
 TEST_F(CommandsTest, TheScheduleAndInternetTogglesAgreeWithTheirMenuItems) {
+  dialogs.On("Form2", AcceptSchedule());
   Window();
   const std::pair<const char*, const char*> pairs[] = {{"SpeedButton6", "Attivatimer1"},
                                                        {"SpeedButton7", "ModalitInternet1"}};

@@ -257,6 +257,7 @@ TEST_F(StartTest, SettingsAndListsAreWrittenOnClose) {
   const std::string added = folder.MakeFolder("added");
   const std::string download = folder.MakeFolder("download");
   folder.Write("program/auto.cfg", download + "\r\n");
+  dialogs.On("Form2", AcceptSchedule());
   TMain& window = Window();
 
   Find<DirectoryListBox>("DirectoryListBox1")->setDirectory(QString::fromStdString(added));

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/schedule/dialog/scheduler_dialog.h"
 #include "app/settings/list_file.h"
 #include "report/core/log_file.h"
 
@@ -38,6 +39,13 @@ int ScriptedInteraction::RunModal(QDialog& dialog) {
 bool ScriptedInteraction::OpenWithDesktop(const QString& path) {
   opened.push_back(path);
   return true;
+}
+
+ScriptedInteraction::Answer AcceptSchedule() {
+  return [](QDialog& dialog) {
+    static_cast<TForm2&>(dialog).Button2Click();
+    return dialog.result();
+  };
 }
 
 ScriptedInteraction::Answer ChooseFile(const std::string& path) {
@@ -106,7 +114,9 @@ void WindowTest::TearDown() {
 TMain& WindowTest::Window(int colourDepth) {
   if (!window_) {
     fs::create_directories(fs::path(folder.SettingsFile()).parent_path());
-    window_ = std::make_unique<TMain>(folder.Setup(dialogs, colourDepth));
+    MainWindowSetup setup = folder.Setup(dialogs, colourDepth);
+    if (clock) setup.Clock = clock;
+    window_ = std::make_unique<TMain>(std::move(setup));
     window_->show();
     QCoreApplication::processEvents();
   }

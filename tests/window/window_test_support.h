@@ -7,6 +7,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,9 @@ class ScriptedInteraction : public UserInteraction {
  private:
   std::map<QString, Answer> script_;
 };
+
+// Answers the scheduler dialog with OK on what it shows.
+ScriptedInteraction::Answer AcceptSchedule();
 
 // Answers a file dialog by choosing `path`.
 ScriptedInteraction::Answer ChooseFile(const std::string& path);
@@ -99,6 +103,8 @@ class WindowTest : public testing::Test {
 
   WindowTestFolder folder;
   ScriptedInteraction dialogs;
+  // The local time the window's tick reads; the real clock when unset.
+  std::function<std::tm()> clock;
   std::unique_ptr<TMain> window_;
 };
 
