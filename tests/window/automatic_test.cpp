@@ -170,6 +170,29 @@ TEST_F(AutomaticTest, InternetModeScansTheDownloadFolderThatChanged) {
   EXPECT_EQ(window.WatchCount(), 0);
 }
 
+TEST_F(AutomaticTest, SwitchingInternetModeDuringAScanLeavesTheTimerToTheScan) {
+  const std::string sample = folder.MakeFolder("sample");
+  for (const char* name : {"a.com", "b.com", "c.com"}) folder.Write(std::string("sample/") + name, "plain");
+  folder.WriteResourceList({sample});
+  WriteDownloadFolders({folder.MakeFolder("downloads")});
+  TMain& window = Window();
+  auto* timer = Find<QTimer>("Timer1");
+
+  bool switched = false;
+  bool timerActive = true;
+  DuringScan([&] {
+    Find<QAction>("ModalitInternet1")->trigger();
+    switched = true;
+    timerActive = timer->isActive();
+  });
+  Find<QPushButton>("SpeedButton1")->click();
+
+  ASSERT_TRUE(switched);
+  EXPECT_FALSE(timerActive);
+  EXPECT_EQ(window.WatchCount(), 1);
+  EXPECT_TRUE(timer->isActive());  // the scan's end starts it again
+}
+
 TEST_F(AutomaticTest, EditingTheDownloadListRestartsTheWatches) {
   const std::string first = folder.MakeFolder("first");
   const std::string second = folder.MakeFolder("second");
