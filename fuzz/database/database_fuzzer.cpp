@@ -114,11 +114,15 @@ void CheckLoad(const kv::SignatureDatabase& database, std::int32_t result, const
 kv::HitList ReferenceHits(const kv::SignatureDatabase& database, const kv::MatchWindow& window,
                           bool entryList) {
   kv::HitList hits;
+  // Shared by every try over this window, as in a match operation: without it
+  // nested window searches take exponential time.
+  kv::SearchMemo memo;
   const auto tryList = [&](unsigned entry, std::uint32_t position) {
     for (const kv::IndexRecord& record : database.IndexList(entry)) {
       if (hits.IsFull()) return false;
       if ((record.ClassMask & window.WindowClass) == 0) continue;
-      if (const auto name = kv::TrySignature(database.SignatureArea(), window, record.SignatureOffset, position)) {
+      if (const auto name = kv::TrySignature(database.SignatureArea(), window, record.SignatureOffset, position,
+                                             &memo)) {
         hits.Add(*name);
       }
     }
