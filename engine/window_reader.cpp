@@ -135,8 +135,9 @@ void ReadFileHead(MatchWindow& window, FileHandle& file) {
   window.ProgramMode = false;
   window.StepBudget = kInitialStepBudget;
   // Emptied first: a failed read must not leave the previous file's bytes to
-  // be matched and reported under this file's name.
+  // be matched and reported under this file's name, nor its archive mark.
   window.Count = 0;
+  window.ArchiveMark = 0;
 
   const auto got = file.Read(window.Buffer, window.WindowSize);
   if (!got) return;

@@ -9,6 +9,9 @@
 
 namespace kv {
 
+// The clock shown in the status bar and in the report header of kvscan.
+inline constexpr const char* kClockPicture = "hh.nn.ss - dd/mm/yyyy";
+
 std::string FormatDateTime(const std::string& picture, const std::tm& time);
 // The same for the current local time.
 std::string FormatNow(const std::string& picture);

@@ -20,7 +20,6 @@
 namespace kv {
 
 // The picture of the clock in Status2: 24-hour time, then the date.
-inline constexpr const char* kClockPicture = "hh.nn.ss - dd/mm/yyyy";
 
 // Asks the main window for a scan of its resource list (WM_SCANREQUEST);
 // the schedule always asks for every entry, index kEveryEntry.

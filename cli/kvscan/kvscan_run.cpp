@@ -12,9 +12,6 @@ namespace kv {
 
 namespace {
 
-// The main window's clock (Status2), shown in the report's header.
-constexpr const char* kClockPicture = "hh.nn.ss - dd/mm/yyyy";
-
 constexpr std::uint32_t kFindingFlags = ReportFlags::rfInfectedFile | ReportFlags::rfInfectedMember |
                                         ReportFlags::rfInfectedArchive | ReportFlags::rfInfectedSystemArea |
                                         ReportFlags::rfAutoMacro | ReportFlags::rfMacroVirus;

@@ -104,8 +104,6 @@ bool FileScanner::ScanPlainFile(const std::string& path) {
   ++context_.counters.FilesScanned;
   window.ScanEnd = ClampedSize(file.Size().value_or(0));
   file.SeekTo(0);
-  // The reader leaves the mark alone when nothing could be read.
-  window.ArchiveMark = 0;
 
   ReadFileHead(window, file);
   MatchSignatures(engine.database, window, engine.hits);

@@ -118,30 +118,30 @@ TEST_F(ArchiveScanTest, MembersThatCannotBeDecodedArePassedOverAndTheWalkGoesOn)
     std::uint64_t memberLimit;
     std::uint32_t filesScanned;
   };
-  auto spec = [](std::string name, Bytes data, std::uint16_t method) {
+  auto member = [](std::string name, Bytes data, std::uint16_t method) {
     ZipMemberSpec m;
     m.Name = std::move(name);
     m.Data = std::move(data);
     m.Method = method;
     return m;
   };
-  ZipMemberSpec garbage = spec("A.COM", EicarBytes(), 8);
+  ZipMemberSpec garbage = member("A.COM", EicarBytes(), 8);
   garbage.RawData = Bytes(64, 0xFF);
-  ZipMemberSpec truncated = spec("A.COM", Concat({EicarBytes(), Filler(50000)}), 8);
+  ZipMemberSpec truncated = member("A.COM", Concat({EicarBytes(), Filler(50000)}), 8);
   truncated.RawData = RawDeflate(truncated.Data);
   truncated.RawData->resize(truncated.RawData->size() / 2);
-  ZipMemberSpec pastEnd = spec("A.COM", EicarBytes(), 0);
+  ZipMemberSpec pastEnd = member("A.COM", EicarBytes(), 0);
   pastEnd.LocalHeaderOffset = 0x7FFFFF00;
   const Case cases[] = {
-      {"imploded (method 6)", spec("A.COM", EicarBytes(), 6), kZipMemberLimit, 1},
-      {"refused extension", spec("A.TXT", EicarBytes(), 0), kZipMemberLimit, 1},
-      {"empty member", spec("A.COM", {}, 0), kZipMemberLimit, 2},
+      {"imploded (method 6)", member("A.COM", EicarBytes(), 6), kZipMemberLimit, 1},
+      {"refused extension", member("A.TXT", EicarBytes(), 0), kZipMemberLimit, 1},
+      {"empty member", member("A.COM", {}, 0), kZipMemberLimit, 2},
       {"bad deflate data", garbage, kZipMemberLimit, 2},
       {"deflate data cut short", truncated, kZipMemberLimit, 2},
       {"local header past the end", pastEnd, kZipMemberLimit, 1},  // no name to accept
       // The first window matched before the limit cut the member.
-      {"cut by the member limit", spec("A.COM", Concat({EicarBytes(), Filler(100000)}), 8), 40000, 2},
-      {"document cut by the member limit", spec("A.DOC", Concat({MacroMarker(), Filler(100000)}), 8), 40000, 1},
+      {"cut by the member limit", member("A.COM", Concat({EicarBytes(), Filler(100000)}), 8), 40000, 2},
+      {"document cut by the member limit", member("A.DOC", Concat({MacroMarker(), Filler(100000)}), 8), 40000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
