@@ -1,10 +1,56 @@
 # Shared helpers for the folders' CMakeLists.
 
+# The layers in dependency order (scripts/check-layers.sh holds the same list).
+# The programs' folders sit on top of all of them.
+set(KV_LAYERS platform catalogue engine report scan session actions update setup controls ui)
+set(KV_PROGRAM_FOLDERS app cli tools)
+
+# kv_layer_view(out): an include folder for the code of the calling folder that
+# shows only its own layer and the layers below it (plus resources/, which is
+# data), as symbolic links to the source folders. Headers are still included
+# as "folder/file.h"; an include of a layer above simply does not compile.
+function(kv_layer_view out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" top "${rel}")
+  list(FIND KV_LAYERS ${top} rank)
+  if(rank GREATER_EQUAL 0)
+    list(SUBLIST KV_LAYERS 0 ${rank} visible)
+    list(APPEND visible ${top})
+  elseif(top IN_LIST KV_PROGRAM_FOLDERS)
+    set(visible ${KV_LAYERS} ${top})
+  elseif(top STREQUAL "resources")
+    set(visible)
+  elseif(top MATCHES "^(tests|fuzz|bench)$")
+    # Beside the layers: they may use any of them.
+    set(${out} ${PROJECT_SOURCE_DIR} PARENT_SCOPE)
+    return()
+  else()
+    message(FATAL_ERROR "kv_layer_view: ${rel} is in no layer")
+  endif()
+  list(APPEND visible resources)
+  set(view ${CMAKE_BINARY_DIR}/layer-views/${top})
+  foreach(folder IN LISTS visible)
+    if(NOT EXISTS ${view}/${folder})
+      file(MAKE_DIRECTORY ${view})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${view} PARENT_SCOPE)
+endfunction()
+
 # kv_library(name SOURCES...): a static library whose headers are included as
-# "folder/file.h" from the repository root.
+# "folder/file.h" through its layer's view.
 function(kv_library name)
   add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  kv_layer_view(view)
+  target_include_directories(${name} PUBLIC ${view})
+endfunction()
+
+# kv_interface_library(name): a header-only library of the calling folder.
+function(kv_interface_library name)
+  add_library(${name} INTERFACE)
+  kv_layer_view(view)
+  target_include_directories(${name} INTERFACE ${view})
 endfunction()
 
 # kv_test(name SOURCES... [LIBS libs...]): one GoogleTest program per subsystem.
@@ -26,12 +72,16 @@ endfunction()
 # kv_program(name SOURCES...): a program that lives in the program folder.
 function(kv_program name)
   add_executable(${name} ${ARGN})
+  kv_layer_view(view)
+  target_include_directories(${name} PRIVATE ${view})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KV_PROGRAM_DIR})
 endfunction()
 
 # kv_tool(name SOURCES...): a build-time tool (signature and catalogue compilers).
 function(kv_tool name)
   add_executable(${name} ${ARGN})
+  kv_layer_view(view)
+  target_include_directories(${name} PRIVATE ${view})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KV_TOOLS_DIR})
 endfunction()
 

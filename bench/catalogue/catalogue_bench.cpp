@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "app/catalogue/message_catalogue.h"
-#include "app/catalogue/message_numbers.h"
+#include "catalogue/message_catalogue.h"
+#include "catalogue/message_numbers.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "cli/kvscan/kvscan_run.h"
 
-#include "app/catalogue/message_catalogue.h"
-#include "app/catalogue/message_numbers.h"
-#include "app/datetime/format_date_time.h"
-#include "app/scanrun/scan_runs.h"
+#include "catalogue/message_catalogue.h"
+#include "catalogue/message_numbers.h"
+#include "session/datetime/format_date_time.h"
+#include "session/scanrun/scan_runs.h"
 #include "cli/kvscan/progress_line.h"
-#include "engine/driver/scan_driver.h"
+#include "scan/driver/scan_driver.h"
 #include "platform/paths/paths.h"
 
 namespace kv {

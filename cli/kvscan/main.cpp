@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "session/settings/settings.h"
 #include "cli/kvscan/command_line.h"
 #include "cli/kvscan/kvscan_run.h"
 #include "engine/signature_database.h"

@@ -16,9 +16,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "app/catalogue/cp1252.h"
-#include "app/catalogue/message_catalogue.h"
-#include "app/catalogue/message_lookup.h"
+#include "catalogue/cp1252.h"
+#include "catalogue/message_catalogue.h"
+#include "catalogue/message_lookup.h"
 #include "fuzz/catalogue/catalogue_input.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "app/catalogue/catalogue_record.h"
+#include "catalogue/catalogue_record.h"
 
 namespace kv::fuzz {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/scan_engine.h"
-#include "engine/scan_options.h"
-#include "report/core/report_list.h"
+#include "scan/context/scan_options.h"
+#include "report/report_list.h"
 
 namespace kv {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/scan_options.h"
+#include "scan/context/scan_options.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "actions/core/action_run.h"
+#include "actions/action_run.h"
 #include "tests/actions/action_test_support.h"
 
 namespace kv::test {

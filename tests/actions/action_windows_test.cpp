@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "actions/window/action_animation.h"
-#include "actions/window/fcopia.h"
-#include "actions/window/form_dettagli.h"
-#include "actions/window/frame_box.h"
-#include "actions/window/start_action.h"
-#include "app/catalogue/message_numbers.h"
+#include "ui/actions/action_animation.h"
+#include "ui/actions/fcopia.h"
+#include "ui/actions/form_dettagli.h"
+#include "ui/actions/frame_box.h"
+#include "ui/actions/start_action.h"
+#include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/stepbar/step_bar.h"
-#include "report/core/report_list.h"
+#include "report/report_list.h"
 #include "tests/actions/action_test_support.h"
 
 namespace kv::test {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "actions/core/copy_file.h"
+#include "actions/copy_file.h"
 #include "tests/actions/action_test_support.h"
 
 namespace kv::test {

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "actions/core/copy_file.h"
-#include "actions/core/entry_action.h"
-#include "actions/core/extension_change.h"
+#include "actions/copy_file.h"
+#include "actions/entry_action.h"
+#include "actions/extension_change.h"
 #include "tests/actions/action_test_support.h"
 #include "tests/compound/compound_writer.h"
 

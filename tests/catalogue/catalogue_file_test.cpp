@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/catalogue/message_lookup.h"
+#include "catalogue/message_lookup.h"
 #include "tests/catalogue/catalogue_test_support.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/catalogue/catalogue_record.h"
+#include "catalogue/catalogue_record.h"
 #include "tools/kvlang/catalogue_writer.h"
 
 namespace kv::test {

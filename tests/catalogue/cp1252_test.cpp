@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/catalogue/cp1252.h"
+#include "catalogue/cp1252.h"
 
 namespace kv {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/catalogue/message_lookup.h"
+#include "catalogue/message_lookup.h"
 #include "tests/catalogue/catalogue_test_support.h"
 #include "tools/kvlang/catalogue_dump.h"
 #include "tools/kvlang/catalogue_source.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/catalogue/message_catalogue.h"
+#include "catalogue/message_catalogue.h"
 #include "tests/catalogue/catalogue_test_support.h"
 
 namespace kv {

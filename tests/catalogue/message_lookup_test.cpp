@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/catalogue/message_lookup.h"
+#include "catalogue/message_lookup.h"
 #include "tests/catalogue/catalogue_test_support.h"
 
 namespace kv {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/catalogue/message_catalogue.h"
-#include "app/catalogue/message_numbers.h"
-#include "app/datetime/format_date_time.h"
+#include "catalogue/message_catalogue.h"
+#include "catalogue/message_numbers.h"
+#include "session/datetime/format_date_time.h"
 #include "tests/catalogue/catalogue_test_support.h"
 #include "tools/kvlang/catalogue_dump.h"
 

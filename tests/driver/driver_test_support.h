@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/scan_driver.h"
+#include "scan/driver/scan_driver.h"
 #include "tests/driver/fixtures/scan_fixtures.h"
 
 namespace kv::test {

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/internet/dialog/folder_list_dialog.h"
-#include "app/schedule/dialog/modal_result.h"
+#include "ui/folderlistdialog/folder_list_dialog.h"
+#include "ui/scheduledialog/modal_result.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "tests/internet/watch_test_support.h"
 #include "tests/settings/test_folder.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/internet/watch_table.h"
+#include "session/internet/watch_table.h"
 #include "tests/internet/watch_test_support.h"
 #include "tests/settings/test_folder.h"
 

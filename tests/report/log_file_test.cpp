@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "report/core/log_file.h"
+#include "report/log_file.h"
 
 namespace kv {
 namespace {

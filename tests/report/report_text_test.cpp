@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "report/core/report_text.h"
+#include "report/report_text.h"
 
 namespace kv {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "controls/imagelistbox/timg_lbox.h"
-#include "report/viewer/log_viewer.h"
+#include "ui/logviewer/log_viewer.h"
 
 namespace kv {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/imagelistbox/timg_lbox.h"
-#include "report/drawing/report_drawing.h"
-#include "report/viewer/log_viewer.h"
+#include "ui/reportdrawing/report_drawing.h"
+#include "ui/logviewer/log_viewer.h"
 #include "resources/pictures/pictures.h"
 
 namespace kv {

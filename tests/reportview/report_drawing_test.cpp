@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controls/imagelistbox/timg_lbox.h"
-#include "report/drawing/report_drawing.h"
+#include "ui/reportdrawing/report_drawing.h"
 
 namespace kv {
 namespace {

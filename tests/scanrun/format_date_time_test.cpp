@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/datetime/format_date_time.h"
+#include "session/datetime/format_date_time.h"
 
 namespace kv {
 namespace {

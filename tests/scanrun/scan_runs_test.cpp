@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/scanrun/scan_runs.h"
+#include "session/scanrun/scan_runs.h"
 
 namespace kv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/schedule/scan_schedule.h"
+#include "session/schedule/scan_schedule.h"
 #include "tests/settings/test_folder.h"
 
 namespace kv {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/schedule/schedule_tick.h"
+#include "session/schedule/schedule_tick.h"
 
 namespace kv {
 namespace {

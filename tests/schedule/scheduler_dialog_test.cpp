@@ -10,9 +10,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/catalogue/message_numbers.h"
-#include "app/schedule/dialog/scheduler_dialog.h"
-#include "app/schedule/dialog/up_down.h"
+#include "catalogue/message_numbers.h"
+#include "ui/scheduledialog/scheduler_dialog.h"
+#include "ui/scheduledialog/up_down.h"
 #include "tests/settings/test_folder.h"
 
 namespace kv {

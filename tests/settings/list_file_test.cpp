@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/list_file.h"
+#include "session/settings/list_file.h"
 #include "tests/settings/test_folder.h"
 
 namespace kv {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings.h"
+#include "session/settings/settings.h"
 #include "tests/settings/test_folder.h"
 
 namespace kv {

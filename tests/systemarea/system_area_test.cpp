@@ -1,4 +1,4 @@
-#include "engine/systemarea/system_area.h"
+#include "scan/systemarea/system_area.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -18,12 +18,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/catalogue/message_numbers.h"
-#include "app/internet/dialog/folder_list_dialog.h"
-#include "app/schedule/dialog/scheduler_dialog.h"
+#include "catalogue/message_numbers.h"
+#include "ui/folderlistdialog/folder_list_dialog.h"
+#include "ui/scheduledialog/scheduler_dialog.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/imagelistbox/timg_lbox.h"
-#include "report/core/report_list.h"
+#include "report/report_list.h"
 #include "tests/window/window_test_support.h"
 
 namespace kv::test {

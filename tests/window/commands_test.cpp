@@ -21,7 +21,7 @@
 
 #include <filesystem>
 
-#include "app/catalogue/message_numbers.h"
+#include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "tests/window/window_test_support.h"

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <ostream>
 
-#include "app/catalogue/message_numbers.h"
-#include "app/window/status_panel.h"
+#include "catalogue/message_numbers.h"
+#include "ui/mainwindow/status_panel.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "tests/window/window_test_support.h"
 #include "tests/zip/writer/zip_writer.h"

@@ -19,9 +19,9 @@
 #include <filesystem>
 #include <ostream>
 
-#include "app/catalogue/message_numbers.h"
-#include "app/settings/list_file.h"
-#include "app/window/splash_window.h"
+#include "catalogue/message_numbers.h"
+#include "session/settings/list_file.h"
+#include "ui/mainwindow/splash_window.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "platform/profile/profile_file.h"

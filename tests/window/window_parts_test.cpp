@@ -13,11 +13,11 @@
 
 #include <fstream>
 
-#include "app/catalogue/catalogue_record.h"
-#include "app/window/report_printing.h"
-#include "app/window/status_panel.h"
-#include "app/window/tray_tip.h"
-#include "app/window/window_texts.h"
+#include "catalogue/catalogue_record.h"
+#include "ui/mainwindow/report_printing.h"
+#include "ui/mainwindow/status_panel.h"
+#include "ui/mainwindow/tray_tip.h"
+#include "ui/mainwindow/window_texts.h"
 
 namespace kv::test {
 namespace {

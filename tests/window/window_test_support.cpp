@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/schedule/dialog/scheduler_dialog.h"
-#include "app/settings/list_file.h"
-#include "report/core/log_file.h"
+#include "ui/scheduledialog/scheduler_dialog.h"
+#include "session/settings/list_file.h"
+#include "report/log_file.h"
 
 namespace kv::test {
 namespace fs = std::filesystem;

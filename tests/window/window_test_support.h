@@ -17,8 +17,8 @@
 
 #include <QTemporaryDir>
 
-#include "app/window/main_window.h"
-#include "app/window/user_interaction.h"
+#include "ui/mainwindow/main_window.h"
+#include "ui/mainwindow/user_interaction.h"
 
 namespace kv::test {
 

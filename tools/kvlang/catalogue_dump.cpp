@@ -6,7 +6,7 @@
 #include <set>
 #include <string_view>
 
-#include "app/catalogue/catalogue_record.h"
+#include "catalogue/catalogue_record.h"
 #include "tools/kvlang/catalogue_source.h"
 
 namespace kv {

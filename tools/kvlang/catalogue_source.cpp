@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "app/catalogue/cp1252.h"
+#include "catalogue/cp1252.h"
 
 namespace kv {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/catalogue/catalogue_record.h"
+#include "catalogue/catalogue_record.h"
 
 namespace kv {
 

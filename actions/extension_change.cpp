@@ -1,0 +1,46 @@
+#include "actions/extension_change.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kv {
+
+std::string ExtensionOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < nameStart) return {};
+  return path.substr(dot);
+}
+
+std::string ChangedExtensionPath(const std::string& path) {
+  std::string extension = ExtensionOf(path);
+  const std::string stem = path.substr(0, path.size() - extension.size());
+  if (extension.size() > 2) {
+    extension[1] = 'V';
+  } else {
+    extension = ".VIR";
+  }
+  return stem + extension;
+}
+
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+
+  // A file system that cannot rename without replacing: a second name made
+  // with link() fails just the same when the new name is taken. Where links
+  // are not possible either, the file keeps its name rather than risk
+  // replacing another one.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) == 0) return true;
+  // The old name cannot go: take the new one back, so the file is still
+  // known by the name the report shows.
+  ::unlink(to.c_str());
+  return false;
+}
+
+}  // namespace kv

@@ -1,0 +1,119 @@
+// karvelon_screenshots: drives the scanner's window through its pages and a
+// scan, and saves what it shows as PNG pictures for the documentation.
+//
+//   karvelon_screenshots PROGRAM_FOLDER OUTPUT_FOLDER
+//
+// PROGRAM_FOLDER is a ready program folder (data files, and a List.cfg naming
+// what to scan); the window runs as the program does, except that its dialogs
+// are answered here: the splash is grabbed and closed, the question after a
+// scan with findings is answered OK. The window is never closed, so the
+// program folder's lists and the settings are left as they were.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextStream>
+#include <QThread>
+
+#include "ui/mainwindow/main_window.h"
+#include "resources/pictures/pictures.h"
+
+namespace {
+
+class Grabber {
+ public:
+  explicit Grabber(QString folder) : folder_(std::move(folder)) {}
+
+  bool Save(QWidget& widget, const QString& name) {
+    Settle();
+    const QString path = QDir(folder_).filePath(name + ".png");
+    const bool saved = widget.grab().save(path);
+    QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << "\n";
+    ok_ = ok_ && saved;
+    return saved;
+  }
+
+  bool Ok() const { return ok_; }
+
+  // Lets the window lay itself out and paint.
+  static void Settle() {
+    for (int round = 0; round < 5; ++round) {
+      QCoreApplication::processEvents();
+      QThread::msleep(20);
+    }
+  }
+
+ private:
+  QString folder_;
+  bool ok_ = true;
+};
+
+class ScreenshotDialogs : public kv::UserInteraction {
+ public:
+  explicit ScreenshotDialogs(Grabber& grabber) : grabber_(grabber) {}
+
+  int RunModal(QDialog& dialog) override {
+    if (dialog.objectName() == "Form1") {
+      dialog.show();
+      grabber_.Save(dialog, "splash");
+      dialog.hide();
+      return QDialog::Accepted;
+    }
+    if (dialog.objectName() == "Question") return QMessageBox::Ok;
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+      QTextStream(stderr) << "message: " << box->text() << "\n";
+      return QMessageBox::Ok;
+    }
+    return QDialog::Rejected;
+  }
+
+  bool OpenWithDesktop(const QString&) override { return false; }
+
+ private:
+  Grabber& grabber_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 3) {
+    QTextStream(stderr) << "usage: karvelon_screenshots PROGRAM_FOLDER OUTPUT_FOLDER\n";
+    return 2;
+  }
+  kv::InitPictures();
+  QApplication::setApplicationDisplayName(QString::fromLatin1(kv::TMain::kApplicationTitle));
+
+  Grabber grabber(QString::fromLocal8Bit(argv[2]));
+  ScreenshotDialogs dialogs(grabber);
+  kv::MainWindowSetup setup = kv::MainWindowSetup::ForThisProgram();
+  setup.Where.ProgramFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdString() + "/";
+  setup.Interaction = &dialogs;
+
+  kv::TMain window(setup);
+  window.show();
+  auto* tabs = window.findChild<QTabBar*>("TabSet1");
+  const char* pages[] = {"page-drives", "page-report", "page-internet", "page-viruslist", "page-update"};
+  for (int tab = 0; tab < 5; ++tab) {
+    tabs->setCurrentIndex(tab);
+    grabber.Save(window, pages[tab]);
+  }
+
+  // The clock the report's header quotes, without waiting for the timer.
+  window.Timer1Timer();
+  window.findChild<QPushButton*>("SpeedButton1")->click();
+  grabber.Save(window, "report-after-scan");
+  if (kv::TForm4* enlarged = window.EnlargedReport()) {
+    enlarged->resize(720, 480);
+    enlarged->Timer1Timer();
+    grabber.Save(*enlarged, "enlarged-report");
+  } else {
+    QTextStream(stderr) << "the scan found nothing: no enlarged report\n";
+    return 1;
+  }
+  return grabber.Ok() ? 0 : 1;
+}

@@ -1,0 +1,211 @@
+#pragma once
+// Every message number the programs look up, named by the control or message that
+// shows it and grouped by window. Windows use these names, never bare numbers, and
+// kMessageNumbersInUse below lists each number once: a test checks that the shipped
+// catalogue has a text for each of them in all five languages, so a number added
+// here must also be added to that list and to the catalogue source.
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "catalogue/catalogue_record.h"
+
+namespace kv::msg {
+
+// The OK and cancel buttons of every dialog.
+inline constexpr MessageNumber kOk = 1;
+inline constexpr MessageNumber kCancel = 2;
+
+// Main window: frame and Drives page.
+inline constexpr MessageNumber kVersion = 112;               // Label2, also the splash window
+inline constexpr MessageNumber kResourcesToCheck = 136;      // Label19
+inline constexpr MessageNumber kScanButton = 137;            // SpeedButton1
+inline constexpr MessageNumber kExitButton = 138;            // SpeedButton2 outside a scan
+inline constexpr MessageNumber kVirusListLabel = 143;        // Label4 of the Viruslist page
+inline constexpr MessageNumber kAddFolderButton = 144;       // SpeedButton3
+inline constexpr MessageNumber kRemoveResourcesButton = 145; // SpeedButton4
+inline constexpr MessageNumber kAddFileButton = 146;         // SpeedButton5
+inline constexpr MessageNumber kUseTimerLabel = 147;         // Label6 beside SpeedButton6
+
+// Main window: hints (status line and tooltips).
+inline constexpr MessageNumber kHintStartScan = 101;           // SpeedButton1, AvviaScansione1
+inline constexpr MessageNumber kHintStopOrExit = 102;          // SpeedButton2
+inline constexpr MessageNumber kHintCurrentFolder = 103;       // Label20
+inline constexpr MessageNumber kHintDriveList = 104;           // DriveComboBox1
+inline constexpr MessageNumber kHintFolderTree = 105;          // DirectoryListBox1
+inline constexpr MessageNumber kHintAddFolder = 106;           // SpeedButton3
+inline constexpr MessageNumber kHintRemoveResources = 107;     // SpeedButton4
+inline constexpr MessageNumber kHintAddFile = 108;             // SpeedButton5
+inline constexpr MessageNumber kHintPathEditor = 109;          // SpeedButton14
+inline constexpr MessageNumber kHintResourceList = 213;        // imgLBox2
+inline constexpr MessageNumber kHintInternetMode = 214;        // ModalitInternet1
+inline constexpr MessageNumber kHintCheckArchives = 215;       // ControllaZipFiles1
+inline constexpr MessageNumber kHintCheckSubfolders = 216;     // Controllasottocartelle1
+inline constexpr MessageNumber kHintSchedule = 217;            // SpeedButton6, Attivatimer1
+inline constexpr MessageNumber kHintSaveReport = 218;          // SalvaReport1
+inline constexpr MessageNumber kHintViewLogFile = 219;         // VisualizzaLogfile1
+inline constexpr MessageNumber kHintEnlargeReport = 220;       // Allargafinestra1
+inline constexpr MessageNumber kHintPrint = 221;               // Stampa1
+inline constexpr MessageNumber kHintInternetToggle = 273;      // SpeedButton7
+inline constexpr MessageNumber kHintAddDownloadFolder = 274;   // BitBtn1 of the Internet page
+inline constexpr MessageNumber kHintRemoveDownloadFolders = 275;  // BitBtn2 of the Internet page
+
+// Main menu, through the items' help context numbers.
+inline constexpr MessageNumber kMenuFile = 115;
+inline constexpr MessageNumber kMenuStartScan = 116;
+inline constexpr MessageNumber kMenuStopScan = 117;
+inline constexpr MessageNumber kMenuShowSetup = 118;
+inline constexpr MessageNumber kMenuExit = 119;
+inline constexpr MessageNumber kMenuReport = 120;
+inline constexpr MessageNumber kMenuShowReport = 121;
+inline constexpr MessageNumber kMenuSaveReport = 122;
+inline constexpr MessageNumber kMenuViewLogFile = 123;
+inline constexpr MessageNumber kMenuEnlargeWindow = 124;
+inline constexpr MessageNumber kMenuPrint = 125;
+inline constexpr MessageNumber kMenuShowPanel = 127;
+inline constexpr MessageNumber kMenuActivateTimer = 128;
+inline constexpr MessageNumber kMenuInternetMode = 129;
+inline constexpr MessageNumber kMenuOptions = 130;
+inline constexpr MessageNumber kMenuCheckZipFiles = 131;
+inline constexpr MessageNumber kMenuHelp = 132;
+inline constexpr MessageNumber kMenuContents = 133;
+inline constexpr MessageNumber kMenuAbout = 134;
+inline constexpr MessageNumber kMenuCheckSubfolders = 206;
+
+// Main window: the five tabs, in page order.
+inline constexpr MessageNumber kTabSetup = 340;
+inline constexpr MessageNumber kTabReport = 341;
+inline constexpr MessageNumber kTabInternet = 342;
+inline constexpr MessageNumber kTabVirusList = 343;
+inline constexpr MessageNumber kTabUpdate = 344;
+
+// Main window: other texts.
+inline constexpr MessageNumber kVirusListMissing = 199;      // only line of the Viruslist page
+inline constexpr MessageNumber kTipFindings = 209;           // tray tip, followed by the count
+inline constexpr MessageNumber kTipScanRunning = 210;        // tray tip during a scan
+// A date and time picture for FormatDateTime: dd mm yyyy hh nn ss, "/" the date
+// separator, ":" the time separator.
+inline constexpr MessageNumber kLastCheckFormat = 212;
+inline constexpr MessageNumber kQuestionCaption = 198;       // after a scan with findings
+inline constexpr MessageNumber kQuestionText = 223;
+inline constexpr MessageNumber kSplashText = 272;            // splash window below 256 colours
+
+// Path editor.
+inline constexpr MessageNumber kPathEditorCaption = 172;
+inline constexpr MessageNumber kPathEditorLabel = 173;
+
+// Report lines: header, titles, summaries.
+inline constexpr MessageNumber kReportCheckTime = 188;       // header, before the clock
+inline constexpr MessageNumber kReportChecking = 189;        // resource title; status label
+inline constexpr MessageNumber kSummaryFilesSeen = 191;
+inline constexpr MessageNumber kSummaryFilesScanned = 192;
+inline constexpr MessageNumber kSummaryArchivesOpened = 193;
+inline constexpr MessageNumber kSummaryInfectedFound = 194;
+inline constexpr MessageNumber kTotalsTitle = 195;
+inline constexpr MessageNumber kTotalInfectedFound = 209;    // the same text as kTipFindings
+inline constexpr MessageNumber kRequestRunNoEntries = 211;
+
+// Report status words, appended to the lines of findings and acted-on files.
+inline constexpr MessageNumber kStatusCopied = 182;
+inline constexpr MessageNumber kStatusMoved = 183;
+inline constexpr MessageNumber kStatusDeleted = 184;
+inline constexpr MessageNumber kStatusRenamed = 185;         // kept beside its siblings; no flag shows it
+inline constexpr MessageNumber kStatusCleaned = 186;
+inline constexpr MessageNumber kStatusCleanFailed = 187;
+inline constexpr MessageNumber kStatusInfected = 190;
+inline constexpr MessageNumber kStatusInfectedArchive = 208;
+inline constexpr MessageNumber kStatusAutoMacro = 224;
+
+// Enlarged report and log viewer, actions on infected files.
+inline constexpr MessageNumber kEnlargedReportCaption = 174;
+inline constexpr MessageNumber kActionListLabel = 175;       // Label8
+inline constexpr MessageNumber kActionCopy = 176;            // the action list, in index order
+inline constexpr MessageNumber kActionMove = 177;
+inline constexpr MessageNumber kActionDelete = 178;
+inline constexpr MessageNumber kActionRename = 179;
+inline constexpr MessageNumber kActionClean = 180;
+inline constexpr MessageNumber kDestinationFolderLabel = 181;  // TFormDettagli
+
+// Scheduler dialog.
+inline constexpr MessageNumber kSchedulerCaption = 148;      // also the header of a request run
+inline constexpr MessageNumber kSchedulerDay = 149;
+inline constexpr MessageNumber kSunday = 150;                // 150 to 156: Sunday to Saturday
+inline constexpr MessageNumber kSaturday = 156;
+inline constexpr MessageNumber kEveryDay = 157;
+inline constexpr MessageNumber kSchedulerHour = 170;
+inline constexpr MessageNumber kSchedulerMinutes = 171;
+inline constexpr MessageNumber kSchedulerMonth = 258;
+inline constexpr MessageNumber kJanuary = 259;               // 259 to 270: January to December
+inline constexpr MessageNumber kDecember = 270;
+inline constexpr MessageNumber kEveryMonth = 271;
+
+// Internet page and the download-folder dialog.
+inline constexpr MessageNumber kInternetModeLabel = 200;     // Label7
+inline constexpr MessageNumber kDownloadFoldersLabel = 201;  // Label14
+inline constexpr MessageNumber kAddDownloadFolder = 202;     // BitBtn1
+inline constexpr MessageNumber kRemoveDownloadFolders = 203; // BitBtn2
+inline constexpr MessageNumber kCurrentFolderLabel = 222;    // TFolderList Label1
+
+// Installer window.
+inline constexpr MessageNumber kSetupInfoFirst = 100;        // Memo1 holds 100 to 105, one per line;
+inline constexpr MessageNumber kSetupInfoLast = 105;         // 101 to 105 are the main window's hints
+inline constexpr MessageNumber kSetupLeave = kMenuExit;      // Button2
+inline constexpr MessageNumber kSetupOptions = 140;          // Label15
+inline constexpr MessageNumber kSetupCannotCreateFolder = 399;
+inline constexpr MessageNumber kSetupNotEnoughSpace = 400;
+inline constexpr MessageNumber kSetupSubtitle = 401;         // Label1, Label12
+inline constexpr MessageNumber kSetupSpaceRequired = 402;    // Label6
+inline constexpr MessageNumber kSetupSpaceFree = 403;        // Label7
+inline constexpr MessageNumber kSetupOptionsHeading = 404;   // Label18
+inline constexpr MessageNumber kSetupResidentDriver = 405;   // Label14 beside the VxD check box
+inline constexpr MessageNumber kSetupWelcome = 406;          // 406 to 409: texts the window may place
+inline constexpr MessageNumber kSetupInstructions = 407;
+inline constexpr MessageNumber kSetupResidentDriverNote = 408;
+inline constexpr MessageNumber kSetupCopyingNote = 409;
+inline constexpr MessageNumber kSetupDestinationFolder = 410;  // Label4, Label17
+inline constexpr MessageNumber kSetupLanguage = 411;         // Label3
+inline constexpr MessageNumber kSetupChooseFolder = 412;     // Button5
+inline constexpr MessageNumber kSetupInstall = 413;          // Button1
+
+// Every number above, once, in ascending order.
+inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
+    kOk, kCancel,
+    kSetupInfoFirst, kHintStartScan, kHintStopOrExit, kHintCurrentFolder, kHintDriveList,
+    kHintFolderTree, kHintAddFolder, kHintRemoveResources, kHintAddFile, kHintPathEditor,
+    kVersion,
+    kMenuFile, kMenuStartScan, kMenuStopScan, kMenuShowSetup, kMenuExit, kMenuReport,
+    kMenuShowReport, kMenuSaveReport, kMenuViewLogFile, kMenuEnlargeWindow, kMenuPrint,
+    kMenuShowPanel, kMenuActivateTimer, kMenuInternetMode, kMenuOptions, kMenuCheckZipFiles,
+    kMenuHelp, kMenuContents, kMenuAbout,
+    kResourcesToCheck, kScanButton, kExitButton, kSetupOptions,
+    kVirusListLabel, kAddFolderButton, kRemoveResourcesButton, kAddFileButton, kUseTimerLabel,
+    kSchedulerCaption, kSchedulerDay, kSunday, 151, 152, 153, 154, 155, kSaturday, kEveryDay,
+    kSchedulerHour, kSchedulerMinutes, kPathEditorCaption, kPathEditorLabel,
+    kEnlargedReportCaption, kActionListLabel, kActionCopy, kActionMove, kActionDelete,
+    kActionRename, kActionClean, kDestinationFolderLabel,
+    kStatusCopied, kStatusMoved, kStatusDeleted, kStatusRenamed, kStatusCleaned,
+    kStatusCleanFailed, kReportCheckTime, kReportChecking, kStatusInfected,
+    kSummaryFilesSeen, kSummaryFilesScanned, kSummaryArchivesOpened, kSummaryInfectedFound,
+    kTotalsTitle,
+    kQuestionCaption, kVirusListMissing, kInternetModeLabel, kDownloadFoldersLabel,
+    kAddDownloadFolder, kRemoveDownloadFolders, kMenuCheckSubfolders,
+    kStatusInfectedArchive, kTipFindings, kTipScanRunning, kRequestRunNoEntries,
+    kLastCheckFormat, kHintResourceList, kHintInternetMode, kHintCheckArchives,
+    kHintCheckSubfolders, kHintSchedule, kHintSaveReport, kHintViewLogFile,
+    kHintEnlargeReport, kHintPrint, kCurrentFolderLabel, kQuestionText, kStatusAutoMacro,
+    kSchedulerMonth, kJanuary, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, kDecember,
+    kEveryMonth, kSplashText, kHintInternetToggle, kHintAddDownloadFolder,
+    kHintRemoveDownloadFolders,
+    kTabSetup, kTabReport, kTabInternet, kTabVirusList, kTabUpdate,
+    kSetupCannotCreateFolder, kSetupNotEnoughSpace, kSetupSubtitle, kSetupSpaceRequired,
+    kSetupSpaceFree, kSetupOptionsHeading, kSetupResidentDriver, kSetupWelcome,
+    kSetupInstructions, kSetupResidentDriverNote, kSetupCopyingNote, kSetupDestinationFolder,
+    kSetupLanguage, kSetupChooseFolder, kSetupInstall,
+});
+
+static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==
+                  kMessageNumbersInUse.end(),
+              "kMessageNumbersInUse must be ascending with no number twice");
+
+}  // namespace kv::msg

@@ -1,0 +1,207 @@
+#include "session/scanrun/scan_runs.h"
+
+#include <filesystem>
+
+#include "session/datetime/format_date_time.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kMsgNotRunningCaption = 138;
+constexpr int kMsgRequestHeader = 148;
+constexpr int kMsgHeader = 188;
+constexpr int kMsgResource = 189;
+constexpr int kMsgFilesSeen = 191;
+constexpr int kMsgFilesScanned = 192;
+constexpr int kMsgArchivesOpened = 193;
+constexpr int kMsgInfectedFound = 194;
+constexpr int kMsgTotals = 195;
+constexpr int kMsgTotalInfected = 209;
+constexpr int kMsgRequestEmptyList = 211;
+
+constexpr std::uint32_t kCountFlags = ReportFlags::rfDetailColumn | ReportFlags::SummaryColumn;
+constexpr const char* kCommandEmptyList = "Nessuna risorsa selezionata!";
+
+// Request entries are folders and get their separator; an entry that names an
+// existing file keeps its name, so a scheduled scan still scans a listed file
+// instead of reporting it clean without opening it.
+std::string AsRequestEntry(std::string entry) {
+  std::error_code error;
+  const bool isFile = !entry.empty() && std::filesystem::exists(entry, error) &&
+                      !std::filesystem::is_directory(entry, error);
+  if (!isFile && (entry.empty() || entry.back() != '/')) entry += '/';
+  return entry;
+}
+
+}  // namespace
+
+ScanRuns::ScanRuns(ScanOptions& options, ReportList& report, const StatusWords& words,
+                   MessageLookup message, ResourceScanner scanResource, ScanRunHost& host)
+    : options_(options),
+      report_(report),
+      words_(words),
+      message_(std::move(message)),
+      scanResource_(std::move(scanResource)),
+      host_(host) {}
+
+void ScanRuns::StartReport() {
+  host_.ShowReportPage();
+  host_.EmptyReportBox();
+  report_.ClearReport();
+  report_.SetCapacity(4000);
+}
+
+void ScanRuns::WriteHeader(RunKind kind) {
+  const std::string lines[6] = {
+      "", "", "", message_(kMsgHeader) + " " + host_.ClockCaption(),
+      kind == RunKind::Request ? message_(kMsgRequestHeader) : std::string(), ""};
+  for (int frame = 0; frame < 6; ++frame) {
+    ReportEntry& entry = report_.AddReportEntry(lines[frame], "", 0);
+    if (pictures_) ReportList::AttachReportPicture(entry, ReportStrip::HeaderStrip, frame, 4, 122);
+  }
+  host_.SetClockCaption("");
+}
+
+void ScanRuns::WriteEmptyList(RunKind kind) {
+  report_.AddReportEntry("", "", 0);
+  report_.AddReportEntry(kind == RunKind::Command ? kCommandEmptyList : message_(kMsgRequestEmptyList), "", 0);
+}
+
+void ScanRuns::ScanEntry(const std::string& entry) {
+  report_.AddReportEntry("", "", 0);
+  report_.AddReportEntry(message_(kMsgResource) + " " + entry, "", 0);
+  report_.AddReportEntry("", "", 0);
+  const ScanCounters counters = scanResource_(entry);
+  host_.SetStopButtonCaption(message_(kMsgNotRunningCaption));
+  WriteSummary(counters);
+  totals_ += counters;
+}
+
+void ScanRuns::AddSummaryLine(int message, std::uint32_t count, ReportStrip strip, int frame) {
+  ReportEntry& entry = report_.AddReportEntry(message_(message), std::to_string(count), kCountFlags);
+  if (pictures_ && frame >= 0) ReportList::AttachReportPicture(entry, strip, frame, 168, 16);
+}
+
+void ScanRuns::WriteSummary(const ScanCounters& counters) {
+  const ReportStrip strip =
+      counters.InfectedFound == 0 ? ReportStrip::SummaryStripClean : ReportStrip::SummaryStripInfected;
+  report_.AddReportEntry("", "", 0);
+  AddSummaryLine(kMsgFilesSeen, counters.FilesSeen, strip, 0);
+  AddSummaryLine(kMsgFilesScanned, counters.FilesScanned, strip, 1);
+  AddSummaryLine(kMsgArchivesOpened, counters.ArchivesOpened, strip, 2);
+  AddSummaryLine(kMsgInfectedFound, counters.InfectedFound, strip, -1);
+  report_.AddReportEntry("", "", 0);
+}
+
+void ScanRuns::WriteGrandTotals() {
+  report_.AddReportEntry(message_(kMsgTotals), "", 0);
+  report_.AddReportEntry(message_(kMsgFilesSeen), std::to_string(totals_.FilesSeen), kCountFlags);
+  report_.AddReportEntry(message_(kMsgFilesScanned), std::to_string(totals_.FilesScanned), kCountFlags);
+  report_.AddReportEntry(message_(kMsgArchivesOpened), std::to_string(totals_.ArchivesOpened), kCountFlags);
+  report_.AddReportEntry(message_(kMsgTotalInfected), std::to_string(totals_.InfectedFound), kCountFlags);
+  report_.AddReportEntry("", "", 0);
+}
+
+bool ScanRuns::CommandRun(const std::vector<std::string>& entries, std::optional<std::size_t> focused,
+                          const ScanRunSettings& settings) {
+  if (options_.ScanRunning) return false;
+  pictures_ = settings.Pictures;
+
+  host_.SetConnectEnabled(false);
+  host_.SetStopButtonCaption("Stop");
+  host_.SetStopCommandEnabled(true);
+  options_.CheckArchives = settings.CheckArchives;
+  host_.SetTimerRunning(false);
+  totals_ = {};
+  options_.FilterActive = true;
+  options_.CheckSubfolders = settings.CheckSubfolders;
+  options_.StopRequested = false;
+  options_.ExtensionPatterns = kCommandRunPatterns;
+
+  StartReport();
+  WriteHeader(RunKind::Command);
+
+  if (entries.empty()) {
+    WriteEmptyList(RunKind::Command);
+  } else if (focused) {
+    if (*focused < entries.size()) ScanEntry(entries[*focused]);
+  } else {
+    for (std::size_t i = 0; i < entries.size() && !options_.StopRequested; ++i) ScanEntry(entries[i]);
+  }
+  if (entries.size() > 1) WriteGrandTotals();
+
+  if (settings.SaveReport) CreateLog(settings.LogFileName, report_, words_);
+  if (totals_.InfectedFound > 0) Ask(RunKind::Command);
+  host_.SetClockCaption(FormatNow(dateFormat_));
+
+  host_.SetTimerRunning(true);
+  host_.SetStopCommandEnabled(false);
+  host_.SetConnectEnabled(true);
+  return true;
+}
+
+bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
+                          const ScanRunSettings& settings) {
+  // The senders never post during a run; a request that slips in while the
+  // driver lets messages through would otherwise start a run inside a run.
+  if (options_.ScanRunning) return false;
+  pictures_ = settings.Pictures;
+
+  host_.SetTimerRunning(false);
+  host_.SetStopButtonCaption("Stop");
+  host_.SetStopCommandEnabled(true);
+  options_.CheckArchives = settings.CheckArchives;
+  totals_ = {};
+  options_.FilterActive = true;
+  options_.CheckSubfolders = true;
+  options_.StopRequested = false;
+  options_.ExtensionPatterns = kRequestRunPatterns;
+
+  host_.ShowReportPage();
+  ++requestCount_;
+  if (requestCount_ > 5) {
+    if (settings.SaveReport) {
+      try {
+        AppendLog(settings.LogFileName, report_, words_);
+      } catch (const LogWriteError& error) {
+        // The report is kept so nothing is lost; the timer stays stopped until
+        // the next run, as the user has to look at the error first.
+        host_.ShowError(error.what());
+        return true;
+      }
+    }
+    host_.ShowReportPage();
+    StartReport();
+  }
+  WriteHeader(RunKind::Request);
+
+  std::size_t first = 0;
+  std::size_t last = 0;
+  if (entries.empty()) {
+    WriteEmptyList(RunKind::Request);
+  } else {
+    if (index < 0) {
+      last = entries.size() - 1;
+    } else {
+      first = last = static_cast<std::size_t>(index);
+    }
+    for (std::size_t i = first; i <= last && i < entries.size() && !options_.StopRequested; ++i) {
+      ScanEntry(AsRequestEntry(entries[i]));
+    }
+  }
+  if (!entries.empty() && last - first > 1) WriteGrandTotals();
+
+  if (totals_.InfectedFound > 0) Ask(RunKind::Request);
+  host_.SetStopCommandEnabled(false);
+  host_.SetTimerRunning(true);
+  return true;
+}
+
+void ScanRuns::Ask(RunKind kind) {
+  if (!host_.AskToOpenReport()) return;
+  if (kind == RunKind::Request) host_.ShowMainWindow();
+  host_.OpenOrRaiseEnlargedReport();
+}
+
+}  // namespace kv

@@ -1,0 +1,97 @@
+#pragma once
+// Scan runs: a list of resources scanned one after another, with the report
+// built around the findings (a header, a title and a summary per entry, grand
+// totals), the log written at the end, and the question whether to look at the
+// findings. The window and kvscan share this; the steps only a window has
+// (buttons, pages, the timer, the question) go through ScanRunHost, whose
+// defaults do nothing.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scan/context/scan_options.h"
+#include "report/log_file.h"
+#include "report/report_list.h"
+#include "report/report_text.h"
+
+namespace kv {
+
+class ScanRunHost {
+ public:
+  virtual ~ScanRunHost() = default;
+  virtual std::string ClockCaption() { return {}; }  // Status2 when the run starts
+  virtual void SetClockCaption(const std::string&) {}
+  virtual void SetConnectEnabled(bool) {}               // ConnectBTN
+  virtual void SetStopCommandEnabled(bool) {}           // StopScansione1
+  virtual void SetStopButtonCaption(const std::string&) {}  // SpeedButton2
+  virtual void SetTimerRunning(bool) {}                 // Timer1
+  virtual void ShowReportPage() {}
+  virtual void EmptyReportBox() {}                      // Memo1's items
+  // The question after a run with findings; true for OK.
+  virtual bool AskToOpenReport() { return false; }
+  virtual void ShowMainWindow() {}                      // as "Mostra Karvelon"
+  virtual void OpenOrRaiseEnlargedReport() {}
+  virtual void ShowError(const std::string&) {}
+};
+
+// What the menu says when a run starts.
+struct ScanRunSettings {
+  bool CheckArchives = true;     // ControllaZipFiles1
+  bool CheckSubfolders = true;   // Controllasottocartelle1
+  bool SaveReport = false;       // SalvaReport1
+  std::string LogFileName;       // SaveDialog1
+  bool Pictures = true;          // the report strips are loaded
+};
+
+class ScanRuns {
+ public:
+  using MessageLookup = std::function<std::string(int number)>;
+  // Scans one entry (ScanResource) and returns its counters.
+  using ResourceScanner = std::function<ScanCounters(const std::string& entry)>;
+
+  ScanRuns(ScanOptions& options, ReportList& report, const StatusWords& words, MessageLookup message,
+           ResourceScanner scanResource, ScanRunHost& host);
+
+  // The command run over every entry, or over the focused one only (a double
+  // click on the resource list). Returns false when a scan was already running.
+  bool CommandRun(const std::vector<std::string>& entries, std::optional<std::size_t> focused,
+                  const ScanRunSettings& settings);
+  // The request run of the schedule or the download folders; a negative index
+  // scans every entry.
+  bool RequestRun(const std::vector<std::string>& entries, int index, const ScanRunSettings& settings);
+
+  const ScanCounters& ScanTotals() const { return totals_; }
+  std::uint32_t ScanRequestCount() const { return requestCount_; }
+
+  // The date format of the last check (message 212), read once at start.
+  void SetDateFormat(std::string format) { dateFormat_ = std::move(format); }
+
+ private:
+  enum class RunKind { Command, Request };
+
+  void StartReport();
+  void WriteHeader(RunKind kind);
+  void WriteEmptyList(RunKind kind);
+  void ScanEntry(const std::string& entry);
+  void WriteSummary(const ScanCounters& counters);
+  void WriteGrandTotals();
+  void Ask(RunKind kind);
+  void AddSummaryLine(int message, std::uint32_t count, ReportStrip strip, int frame);
+
+  ScanOptions& options_;
+  ReportList& report_;
+  const StatusWords& words_;
+  MessageLookup message_;
+  ResourceScanner scanResource_;
+  ScanRunHost& host_;
+
+  ScanCounters totals_;
+  std::uint32_t requestCount_ = 0;
+  bool pictures_ = true;
+  std::string dateFormat_ = "dd/mm/yyyy hh.nn.ss";
+};
+
+}  // namespace kv

@@ -1,0 +1,373 @@
+#pragma once
+// TMain, the scanner's main window and the owner of the program's run. It is
+// the one form created at start: it reads the settings and lists, applies the
+// catalogue's texts, loads the pictures for the screen's colour depth, shows
+// the splash window, puts the icon into the notification area, and carries
+// the pages on which the user edits the resource list, reads the report,
+// manages internet mode and runs the update. Scans run from here, on the
+// user-interface thread, with the window's events pumped between files. When
+// the window closes it writes the settings and lists back; while a scan runs,
+// closing only asks the scan to stop.
+//
+// The controls keep the names users of this window know them by (object
+// names such as "SpeedButton1", "Memo1", "AvviaScansione1"); the handlers are
+// named after the control and the event.
+//
+// Files: main_window_controls.cpp builds the controls, _lifecycle.cpp holds
+// creation, showing, closing and the timer, _scans.cpp the scan runs,
+// _commands.cpp the pages and menu commands, _automatic.cpp the schedule,
+// internet mode and the actions on infected files, _tray.cpp the notification
+// area.
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/actions/action_animation.h"
+#include "catalogue/message_catalogue.h"
+#include "session/internet/watch_table.h"
+#include "session/schedule/scan_schedule.h"
+#include "session/scanrun/scan_runs.h"
+#include "session/schedule/schedule_tick.h"
+#include "session/settings/settings.h"
+#include "ui/mainwindow/scan_request.h"
+#include "ui/mainwindow/tray_tip.h"
+#include "ui/mainwindow/user_interaction.h"
+#include "ui/mainwindow/window_texts.h"
+#include "scan/driver/scan_driver.h"
+#include "ui/reportdrawing/report_drawing.h"
+#include "ui/logviewer/log_viewer.h"
+#include "scan/context/scan_context.h"
+#include "scan/filescan/file_scanner.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTabBar;
+class QTimer;
+class QToolButton;
+
+namespace kv {
+
+class DecorationShape;
+class DirectoryListBox;
+class PictureBox;
+class StatusPanel;
+class StepBar;
+class TimgLBox;
+
+// What the window takes from its surroundings. ForThisProgram() gives the real
+// ones; tests give folders of their own, a colour depth and scripted dialogs.
+struct MainWindowSetup {
+  SettingsLocation Where;       // the program folder (ending in "/") and the settings file
+  std::string TempFolder;       // ending in "/"
+  std::optional<int> ColourDepth;  // bits per pixel; the screen's when unset
+  UserInteraction* Interaction = nullptr;  // not owned; the real dialogs when null
+  PictureLoader LoadPicture = LoadResourcePicture;
+  // The resident scanner, the mount table (also the drive list's) and the
+  // system area, as the scan reaches them. The system area's drain of the
+  // download-folder watches is the window's own and is set by it.
+  ScanDriverSetup Driver;
+  // The local time the timer's tick reads for the clock and the schedule.
+  std::function<std::tm()> Clock = CurrentLocalTime;
+
+  static MainWindowSetup ForThisProgram();
+};
+
+class TMain : public QMainWindow, private ScanRunHost {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTimerMilliseconds = 1500;
+  static constexpr const char* kApplicationTitle = "Karvelon antivirus 32bit";
+  static constexpr const char* kHelpFile = "Karvelon.hlp";
+  static constexpr const char* kVirusListFile = "virus.lst";
+  static constexpr const char* kDownloadListPicture = "40.bmp";
+
+  explicit TMain(MainWindowSetup setup = MainWindowSetup::ForThisProgram(), QWidget* parent = nullptr);
+  ~TMain() override;
+
+  // The program-wide values determined when the window is created.
+  const std::string& ProgramFolder() const { return context_.programFolder; }
+  const std::string& TempFolder() const { return context_.tempFolder; }
+  int ColourDepth() const { return colourDepth_; }
+  const MessageCatalogue& Catalogue() const { return catalogue_; }
+  ReportList& Report() { return report_; }
+  const StatusWords& Words() const { return words_; }
+  const ReportStrips& Strips() const { return strips_; }
+  ScanOptions& Options() { return context_.options; }
+  const ScanRuns& Runs() const { return runs_; }
+  const QString& LastEditedPath() const { return lastEditedPath_; }
+  // The open enlarged report window, if any.
+  TForm4* EnlargedReport() const { return enlargedReport_; }
+  QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+  // The entries of imgLBox2 and imgLBox3, as the scan is given them.
+  std::vector<std::string> ResourceEntries() const;
+  std::vector<std::string> DownloadFolderEntries() const;
+
+  // Scan runs. `sender` is the control that started the run: the resource
+  // list (a double click) scans only its focused entry.
+  void SpeedButton1Click(QObject* sender);
+  void SpeedButton2Click();
+
+  // Pages and the resource list.
+  void TabSet1Click(int index);
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void SpeedButton5Click();
+  void SpeedButton14Click();
+  void mostraSetup1Click();
+  void MostraReport1Click();
+  void Mostrapannello1Click();
+
+  // Report commands and help.
+  void SalvaReport1Click();
+  void VisualizzaLogfile1Click();
+  void Allargafinestra1Click();
+  void Stampa1Click();
+  void Contents1Click();
+  void About1Click();
+
+  // The schedule toggle and internet mode. `sender` is the menu item when
+  // the menu started it, which flips the toggle button.
+  void SpeedButton6Click(QObject* sender);
+  void ModalitInternet1Click(QObject* sender);
+  // The internet page's buttons: add a download folder, remove the selected.
+  void BitBtn1Click();
+  void BitBtn2Click();
+  // The schedule's moment as last read from the settings file.
+  const ScanSchedule& Schedule() const { return scanSchedule_; }
+  // WatchCount: the download folders watched by internet mode.
+  int WatchCount() const { return watchTable_.WatchCount(); }
+
+  // An action on the infected files of the report, chosen in the enlarged
+  // report's action list; both views of the report repaint afterwards.
+  // Returns what StartInfectedFileAction came to.
+  int InfectedFileAction(int action, const QString& actionText);
+
+  // The notification area.
+  void MostraKarvelon1Click();
+  void NascondiPannello1Click();
+  void ChiudiKarvelon1Click();
+  // The menu's enabling rules, applied each time it is about to show
+  // ("Avvia Scansione" only while no scan runs, "Nascondi Pannello" only
+  // while the window is visible).
+  void UpdateTrayMenu();
+  // Sets the tip from the state of the scans.
+  void UpdateTrayTip();
+
+  void Timer1Timer();
+
+  // The progress of the archive member being decoded, drawn in Status2.
+  void ShowArchiveProgress(std::uint64_t bytesOut, std::uint32_t uncompressedSize);
+
+ signals:
+  // The window has closed for good (not a close refused during a scan): the
+  // settings are written and the program can end.
+  void FormClosed();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Building the window (main_window_controls.cpp).
+  void CreateControls();
+  QWidget* CreateHeader();
+  QWidget* CreateResourceColumn();
+  QWidget* CreateDrivesPage();
+  QWidget* CreateReportPage();
+  QWidget* CreateInternetPage();
+  QWidget* CreateVirusListPage();
+  QWidget* CreateUpdatePage();
+  QWidget* CreateBottomBar();
+  void CreateMenu();
+  void CreateTrayMenu();
+  void CreateShapes();
+  void ConnectControls();
+
+  // Creation, showing and closing (main_window_lifecycle.cpp).
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void ApplyLabel6Font();
+  void ReadStatusWords();
+  void LoadPictures();
+  void LoadDownloadListPicture();
+  void AddTrayIcon();
+  // Where the schedule and internet mode join the window.
+  void LoadScanSchedule();
+  void TestScanSchedule();
+  void PollDownloadFolders();
+  // StartWatching / StopWatching of the download folders.
+  void StartWatching();
+  void StopWatching();
+  void ApplicationActivate();
+  Settings CurrentSettings() const;
+  void ListBox3DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state);
+  void Memo1DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state);
+
+  // Scans (main_window_scans.cpp).
+  void ScanRequest(const ScanRequestEvent& request);
+  ScanRunSettings RunSettings() const;
+  ScanCounters ScanOneResource(const std::string& entry);
+  void SetUpScanCallbacks();
+
+  // ScanRunHost: the window's side of a run.
+  std::string ClockCaption() override;
+  void SetClockCaption(const std::string& caption) override;
+  void SetConnectEnabled(bool enabled) override;
+  void SetStopCommandEnabled(bool enabled) override;
+  void SetStopButtonCaption(const std::string& caption) override;
+  void SetTimerRunning(bool running) override;
+  void ShowReportPage() override;
+  void EmptyReportBox() override;
+  bool AskToOpenReport() override;
+  void ShowMainWindow() override;
+  void OpenOrRaiseEnlargedReport() override;
+  void ShowError(const std::string& text) override;
+
+  // Commands (main_window_commands.cpp).
+  void SelectTab(int index);
+  void LoadVirusList();
+  // Adds an entry to a list unless an equal one is there; false when not added.
+  bool AddListEntry(QListWidget& list, const std::string& entry);
+  void DisplayHint(const QString& hint);
+  void imgLBox2Enter();
+  void SyncDriveList(const QString& folder);
+  LogViewerServices ViewerServices();
+  QString Text(MessageNumber number) const;
+
+  MainWindowSetup setup_;
+  std::unique_ptr<UserInteraction> ownInteraction_;  // the real dialogs, when the setup gives none
+  UserInteraction& interaction_;
+  int colourDepth_ = 32;
+
+  // The scan: engine, switches, counters and callbacks; the file scanner and
+  // the driver over them; the runs that build the report around them.
+  ScanContext context_;
+  FileScanner scanner_{context_};
+  MessageCatalogue catalogue_;
+  // Internet mode's watches; the driver's system-area check drains them.
+  WatchTable watchTable_;
+  ScanDriver driver_;
+  ReportList report_;
+  StatusWords words_;
+  ReportStrips strips_;
+  ReportDrawingSources drawing_{report_, words_, strips_};
+  ScanRuns runs_;
+  // Set for the whole of a run, also between its entries when the driver's
+  // ScanRunning is off, so that the window is never torn down under a run.
+  bool runInProgress_ = false;
+
+  ViewerAnimation animation_;
+  QPointer<TForm4> enlargedReport_;
+  QString lastEditedPath_;
+  std::string saveDialog1FileName_;  // SaveDialog1's file name: the log written after a run
+  std::string openDialog2FileName_;  // OpenDialog2's file name
+  TrayTipTexts tipTexts_;
+  QPixmap folderTreePicture_;
+  QPixmap downloadListPicture_;
+  bool closed_ = false;
+  ScanSchedule scanSchedule_;
+  // The one animation counter of the windows of the actions on infected files.
+  ActionAnimation actionAnimation_;
+
+  // The window frame.
+  PictureBox* image3_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QLabel* label2_ = nullptr;
+  QLabel* label3_ = nullptr;
+  QLabel* label19_ = nullptr;
+  TimgLBox* imgLBox2_ = nullptr;
+  QPushButton* speedButton1_ = nullptr;
+  QPushButton* speedButton2_ = nullptr;
+  QTabBar* tabSet1_ = nullptr;
+  QStackedWidget* notebook1_ = nullptr;
+  QLabel* status1_ = nullptr;
+  StatusPanel* status2_ = nullptr;
+  std::vector<DecorationShape*> shapes_;
+  QWidget* resourceColumn_ = nullptr;
+  QWidget* bottomBar_ = nullptr;
+
+  // Drives page.
+  PictureBox* image9_ = nullptr;
+  QComboBox* driveComboBox1_ = nullptr;
+  DirectoryListBox* directoryListBox1_ = nullptr;
+  QLabel* label20_ = nullptr;
+  QToolButton* speedButton3_ = nullptr;
+  QToolButton* speedButton4_ = nullptr;
+  QToolButton* speedButton5_ = nullptr;
+  QToolButton* speedButton14_ = nullptr;
+  QToolButton* speedButton6_ = nullptr;
+  QLabel* label6_ = nullptr;
+  PictureBox* image2_ = nullptr;
+
+  // Report page.
+  TimgLBox* memo1_ = nullptr;
+
+  // Internet page.
+  PictureBox* image11_ = nullptr;
+  QToolButton* speedButton7_ = nullptr;
+  TimgLBox* imgLBox3_ = nullptr;
+  QPushButton* bitBtn1_ = nullptr;
+  QPushButton* bitBtn2_ = nullptr;
+
+  // Viruslist page.
+  PictureBox* image1_ = nullptr;
+  QListWidget* virusListBox_ = nullptr;
+
+  // update page.
+  PictureBox* image12_ = nullptr;
+  QLabel* ftpConnection_ = nullptr;
+  QLabel* ftpsizelabel_ = nullptr;
+  StepBar* progressbar1_ = nullptr;
+  QPushButton* closebtn_ = nullptr;
+  QPushButton* connectBTN_ = nullptr;
+  QPlainTextEdit* memo6_ = nullptr;
+
+  // Main menu.
+  QAction* avviaScansione1_ = nullptr;
+  QAction* stopScansione1_ = nullptr;
+  QAction* mostraSetup1_ = nullptr;
+  QAction* esci1_ = nullptr;
+  QAction* mostraReport1_ = nullptr;
+  QAction* salvaReport1_ = nullptr;
+  QAction* visualizzaLogfile1_ = nullptr;
+  QAction* allargafinestra1_ = nullptr;
+  QAction* stampa1_ = nullptr;
+  QAction* mostrapannello1_ = nullptr;
+  QAction* attivatimer1_ = nullptr;
+  QAction* modalitInternet1_ = nullptr;
+  QAction* controllaZipFiles1_ = nullptr;
+  QAction* controllasottocartelle1_ = nullptr;
+  QAction* contents1_ = nullptr;
+  QAction* about1_ = nullptr;
+
+  // Notification area.
+  QSystemTrayIcon* trayIcon_ = nullptr;
+  QMenu* popupMenu1_ = nullptr;
+  QAction* mostraKarvelon1_ = nullptr;
+  QAction* nascondiPannello1_ = nullptr;
+  QAction* avviaScansione2_ = nullptr;
+  QAction* chiudiKarvelon1_ = nullptr;
+
+  QTimer* timer1_ = nullptr;
+};
+
+}  // namespace kv

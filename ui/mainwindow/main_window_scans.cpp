@@ -1,0 +1,166 @@
+// Scans from the main window: the command run of the start commands, the
+// request run of a posted scan request, the Stop command, and the window's
+// side of a run (buttons, pages, the timer, the question after findings).
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+#include "catalogue/message_numbers.h"
+#include "ui/mainwindow/list_entries.h"
+#include "ui/mainwindow/main_window.h"
+#include "ui/mainwindow/status_panel.h"
+#include "controls/imagelistbox/timg_lbox.h"
+
+namespace kv {
+namespace {
+
+// Marks the whole of a run, from its first step to its last.
+class RunScope {
+ public:
+  explicit RunScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RunScope() { flag_ = false; }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+void TMain::SetUpScanCallbacks() {
+  ScanCallbacks& callbacks = context_.callbacks;
+  callbacks.SetStatus = [this](const std::string& text) { status1_->setText(QString::fromStdString(text)); };
+  callbacks.Pump = [] { QCoreApplication::processEvents(); };
+  callbacks.SetStartEnabled = [this](bool enabled) {
+    speedButton1_->setEnabled(enabled);
+    speedButton1_->repaint();
+    // The driver switches the button exactly when ScanRunning changes.
+    UpdateTrayTip();
+  };
+  callbacks.SetStopCaption = [this](const std::string& caption) {
+    speedButton2_->setText(QString::fromStdString(caption));
+  };
+  callbacks.ArchiveProgress = [this](std::uint64_t bytesOut, std::uint32_t memberSize) {
+    ShowArchiveProgress(bytesOut, memberSize);
+  };
+}
+
+void TMain::SpeedButton1Click(QObject* sender) {
+  // A run is also in progress between its entries and while its question is
+  // open, when the driver's ScanRunning is off: no second run starts then.
+  if (runInProgress_) return;
+  std::optional<std::size_t> focused;
+  if (sender == imgLBox2_) {
+    const int row = imgLBox2_->currentRow();
+    if (row < 0) return;
+    focused = static_cast<std::size_t>(row);
+  }
+  const RunScope run(runInProgress_);
+  runs_.CommandRun(ResourceEntries(), focused, RunSettings());
+  UpdateTrayTip();
+}
+
+void TMain::SpeedButton2Click() {
+  if (context_.options.ScanRunning)
+    context_.options.StopRequested = true;
+  else
+    close();
+}
+
+void TMain::ScanRequest(const ScanRequestEvent& request) {
+  if (runInProgress_) return;
+  const QListWidget& list =
+      request.List() == ScanRequestList::Resources ? static_cast<QListWidget&>(*imgLBox2_) : *imgLBox3_;
+  const RunScope run(runInProgress_);
+  runs_.RequestRun(EntriesOf(list), request.Index(), RunSettings());
+  UpdateTrayTip();
+}
+
+bool TMain::event(QEvent* event) {
+  if (event->type() == ScanRequestEvent::kType) {
+    ScanRequest(static_cast<const ScanRequestEvent&>(*event));
+    return true;
+  }
+  if (event->type() == QEvent::StatusTip) {
+    DisplayHint(static_cast<const QStatusTipEvent&>(*event).tip());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+ScanRunSettings TMain::RunSettings() const {
+  ScanRunSettings settings;
+  settings.CheckArchives = controllaZipFiles1_->isChecked();
+  settings.CheckSubfolders = controllasottocartelle1_->isChecked();
+  settings.SaveReport = salvaReport1_->isChecked();
+  settings.LogFileName = saveDialog1FileName_;
+  settings.Pictures = strips_.HasStrips();
+  return settings;
+}
+
+ScanCounters TMain::ScanOneResource(const std::string& entry) {
+  driver_.ScanResource(entry);
+  return context_.counters;
+}
+
+void TMain::ShowArchiveProgress(std::uint64_t bytesOut, std::uint32_t uncompressedSize) {
+  status2_->ShowProgress(bytesOut, uncompressedSize);
+}
+
+std::string TMain::ClockCaption() { return status2_->text().toStdString(); }
+
+void TMain::SetClockCaption(const std::string& caption) { status2_->SetCaption(QString::fromStdString(caption)); }
+
+void TMain::SetConnectEnabled(bool enabled) { connectBTN_->setEnabled(enabled); }
+
+void TMain::SetStopCommandEnabled(bool enabled) { stopScansione1_->setEnabled(enabled); }
+
+void TMain::SetStopButtonCaption(const std::string& caption) {
+  speedButton2_->setText(QString::fromStdString(caption));
+}
+
+void TMain::SetTimerRunning(bool running) {
+  if (running)
+    timer1_->start();
+  else
+    timer1_->stop();
+}
+
+void TMain::ShowReportPage() { SelectTab(1); }
+
+void TMain::EmptyReportBox() { memo1_->clear(); }
+
+bool TMain::AskToOpenReport() {
+  if (isMinimized()) showNormal();
+  QMessageBox question(QMessageBox::Warning, Text(msg::kQuestionCaption), Text(msg::kQuestionText),
+                       QMessageBox::Ok | QMessageBox::Cancel, this);
+  question.setObjectName("Question");
+  question.setWindowModality(Qt::ApplicationModal);
+  return interaction_.RunModal(question) == QMessageBox::Ok;
+}
+
+void TMain::ShowMainWindow() { MostraKarvelon1Click(); }
+
+void TMain::OpenOrRaiseEnlargedReport() {
+  if (allargafinestra1_->isEnabled()) {
+    Allargafinestra1Click();
+  } else if (enlargedReport_) {
+    enlargedReport_->raise();
+    enlargedReport_->activateWindow();
+  }
+}
+
+void TMain::ShowError(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), QString::fromStdString(text),
+                  QMessageBox::Ok, this);
+  box.setObjectName("ErrorBox");
+  interaction_.RunModal(box);
+}
+
+}  // namespace kv

@@ -1,0 +1,32 @@
+// The notification area: the icon's tip and menu, and showing and hiding the
+// window from there.
+
+#include <QAction>
+#include <QSystemTrayIcon>
+
+#include "ui/mainwindow/main_window.h"
+
+namespace kv {
+
+void TMain::MostraKarvelon1Click() {
+  show();
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+void TMain::NascondiPannello1Click() { hide(); }
+
+void TMain::ChiudiKarvelon1Click() { close(); }
+
+void TMain::UpdateTrayMenu() {
+  avviaScansione2_->setEnabled(!context_.options.ScanRunning && !runInProgress_);
+  nascondiPannello1_->setEnabled(isVisible());
+}
+
+void TMain::UpdateTrayTip() {
+  if (!trayIcon_) return;
+  trayIcon_->setToolTip(TrayTipText(tipTexts_, context_.options.ScanRunning, runs_.ScanTotals().InfectedFound));
+}
+
+}  // namespace kv

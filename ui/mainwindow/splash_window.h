@@ -1,0 +1,46 @@
+#pragma once
+// TForm1, the splash window: the program's picture ("St2.bmp" from the
+// program folder) without border or title, centred, for 1500 ms; the first
+// tick of its timer closes it with the OK result. Below 256 colours it shows
+// its text panel instead (the big name, the version and a line about the
+// program); so does a splash whose picture cannot be loaded, which tells the
+// main window so through PictureError.
+
+#include <QDialog>
+#include <QString>
+
+#include "ui/mainwindow/window_texts.h"
+
+class QLabel;
+class QTimer;
+
+namespace kv {
+
+class PictureBox;
+
+class TForm1 : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kShowMilliseconds = 1500;
+  static constexpr const char* kPictureFile = "St2.bmp";
+
+  // `programFolder` ends with "/".
+  TForm1(const DisplayText& text, int colourDepth, const std::string& programFolder, QWidget* parent = nullptr);
+
+  bool ShowsPicture() const { return showsPicture_; }
+  // Why the picture could not be shown; empty when it could (or was not wanted).
+  const QString& PictureError() const { return pictureError_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool showsPicture_ = false;
+  QString pictureError_;
+  PictureBox* image1_ = nullptr;
+  QWidget* panel1_ = nullptr;
+  QTimer* timer1_ = nullptr;
+};
+
+}  // namespace kv
