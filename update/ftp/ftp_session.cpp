@@ -1,0 +1,235 @@
+#include "update/ftp/ftp_session.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "update/ftp/ftp_data_address.h"
+#include "update/ftp/ftp_reply.h"
+
+namespace kv {
+
+namespace {
+
+// The reply line to PASV is read as a line of at most this many characters.
+constexpr std::size_t kPassiveLineSize = 255;
+
+bool SafeArgumentText(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t n = ::write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+FtpSession::~FtpSession() {
+  data_.reset();
+  control_.reset();
+}
+
+void FtpSession::Record(int error) {
+  if (error != 0) lastSocketError_ = error;
+}
+
+void FtpSession::ReplyLine() {
+  if (OnReplyLine) OnReplyLine();
+}
+
+bool FtpSession::SendCommand(const std::string& verb, const std::optional<std::string>& argument) {
+  if (!control_) return false;
+  std::string line = verb;
+  if (argument) line += " " + *argument;
+  if (!SafeArgumentText(line) || line.size() + 2 > kCommandLimit) {
+    Record(EINVAL);
+    return false;
+  }
+  line += "\r\n";
+  int error = 0;
+  if (!SendAll(control_->fd.Get(), {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()}, waiter_,
+               error)) {
+    Record(error);
+  }
+  return true;
+}
+
+// Reads one reply: its first line, waiting for it, gives the code; a
+// multi-line reply is read on to its closing line.
+bool FtpSession::ReadReply() {
+  replyCode_ = kFtpNoReplyCode;
+  if (!control_) return false;
+  FtpLineReader& lines = control_->lines;
+  const FtpLineReader::Result first = lines.ReadLine(true);
+  if (lines.Line().empty()) return false;
+  replyCode_ = FtpReplyCode(lines.Line());
+  ReplyLine();
+  if (first == FtpLineReader::Result::Line && FtpOpensMultiLineReply(lines.Line())) {
+    const std::string opening(lines.Line().substr(0, 3));
+    for (int count = 1; count < kReplyLineLimit; ++count) {
+      const FtpLineReader::Result next = lines.ReadLine(true);
+      if (!lines.Line().empty()) ReplyLine();
+      if (next == FtpLineReader::Result::End || FtpClosesMultiLineReply(opening, lines.Line())) break;
+    }
+  }
+  return FtpReplySuccess(replyCode_);
+}
+
+// Lines that arrived outside any reply (the late reply to a command whose wait
+// was cancelled, a notice of the server) are shown and passed over before the
+// next command, without waiting, so they are not taken for its reply.
+void FtpSession::DrainStrayLines() {
+  for (int count = 0; count < kReplyLineLimit; ++count) {
+    if (control_->lines.ReadLine(false) != FtpLineReader::Result::Line) return;
+    ReplyLine();
+  }
+}
+
+bool FtpSession::FtpConnect(const std::string& host, const std::string& user, const std::string& password) {
+  CloseControl();
+  waiter_.ClearCancel();
+  waiter_.SetIdle(OnIdle);
+  int error = 0;
+  const std::optional<in_addr> address = ResolveIpv4(host, waiter_, error);
+  if (!address) {
+    Record(error);
+    CloseControl();
+    return false;
+  }
+  server_ = *address;
+  SocketResult connected = ConnectTcp(server_, Port, waiter_);
+  if (!connected.fd.Valid()) {
+    Record(connected.error);
+    CloseControl();
+    return false;
+  }
+  Record(connected.error);
+  control_ = std::make_unique<Connection>(std::move(connected.fd), waiter_);
+  const bool loggedIn = ReadReply() && SendCommand("USER", user) && ReadReply() && SendCommand("PASS", password) &&
+                        ReadReply();
+  if (!loggedIn) CloseControl();
+  return loggedIn;
+}
+
+bool FtpSession::FtpCommand(const std::string& line) {
+  if (!control_) return false;
+  DrainStrayLines();
+  if (!SendCommand(line, std::nullopt)) return false;
+  const bool success = ReadReply();
+  if ((data_ || listening_.Valid()) && FtpReplyPreliminary(replyCode_)) transferPending_ = true;
+  return success;
+}
+
+bool FtpSession::FtpOpenData() {
+  waiter_.ClearCancel();
+  if (!control_) return false;
+  FtpCloseData();
+  return Passive ? OpenPassiveData() : OpenActiveData();
+}
+
+bool FtpSession::OpenActiveData() {
+  const std::optional<in_addr> local = LocalAddress(control_->fd.Get());
+  if (!local) {
+    Record(errno);
+    return false;
+  }
+  std::uint16_t port = 0;
+  SocketResult listening = ListenTcp(*local, port);
+  if (!listening.fd.Valid()) {
+    Record(listening.error);
+    return false;
+  }
+  listening_ = std::move(listening.fd);
+  data_ = std::make_unique<Connection>(UniqueFd(), waiter_);
+  FtpCommand("PORT " + FtpPortArgument(*local, port));
+  return true;
+}
+
+bool FtpSession::OpenPassiveData() {
+  if (!FtpCommand("PASV")) return false;
+  std::string reply;
+  FtpLastReplyLine(reply, kPassiveLineSize);
+  const std::optional<std::uint16_t> port = FtpPassivePort(reply);
+  if (!port) return false;
+  SocketResult connected = ConnectTcp(server_, *port, waiter_);
+  Record(connected.error);
+  if (!connected.fd.Valid() || connected.cancelled) return false;
+  data_ = std::make_unique<Connection>(std::move(connected.fd), waiter_);
+  return true;
+}
+
+bool FtpSession::FtpAcceptData() {
+  if (!data_ || !listening_.Valid()) return true;
+  SocketResult accepted = AcceptFrom(listening_.Get(), server_, waiter_);
+  Record(accepted.error);
+  data_->fd = std::move(accepted.fd);
+  listening_.Reset();
+  return true;
+}
+
+bool FtpSession::FtpReadDataLine(std::string& line, std::size_t size) {
+  line.clear();
+  if (!data_) return false;
+  if (data_->lines.ReadLine(true) == FtpLineReader::Result::End) return false;
+  line = LineText(data_->lines.Line(), size);
+  return true;
+}
+
+FtpFileResult FtpSession::FtpReceiveFile(const std::string& path, std::uint64_t sizeLimit) {
+  byteSum_ = 0;
+  byteCount_ = 0;
+  const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!file.Valid()) return FtpFileResult::NotCreated;
+  if (!data_) return FtpFileResult::Received;
+  bool writeFailed = false;
+  for (;;) {
+    const std::span<const std::uint8_t> block = data_->stream.ReadBlock();
+    if (block.empty()) break;
+    if (block.size() > sizeLimit - byteCount_) return FtpFileResult::TooLarge;
+    byteCount_ += block.size();
+    if (OnProgress) {
+      OnProgress(byteCount_ > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(byteCount_));
+    }
+    if (!writeFailed && !WriteAll(file.Get(), block.data(), block.size())) writeFailed = true;
+    for (const std::uint8_t byte : block) byteSum_ += byte;
+  }
+  Record(data_->stream.Error());
+  return writeFailed ? FtpFileResult::WriteFailed : FtpFileResult::Received;
+}
+
+void FtpSession::FtpCloseData() {
+  data_.reset();
+  listening_.Reset();
+  if (transferPending_) {
+    transferPending_ = false;
+    ReadReply();
+  }
+}
+
+void FtpSession::CloseControl() {
+  data_.reset();
+  listening_.Reset();
+  control_.reset();
+  transferPending_ = false;
+}
+
+void FtpSession::FtpDisconnect() {
+  waiter_.SetIdle({});
+  CloseControl();
+}
+
+bool FtpSession::FtpLastReplyLine(std::string& line, std::size_t size) const {
+  line.clear();
+  if (!control_ || control_->lines.Line().empty()) return false;
+  line = LineText(control_->lines.Line(), size);
+  return true;
+}
+
+}  // namespace kv

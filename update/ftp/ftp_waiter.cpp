@@ -1,0 +1,52 @@
+#include "update/ftp/ftp_waiter.h"
+
+#include <cerrno>
+
+#include <poll.h>
+
+namespace kv {
+
+namespace {
+
+// Short enough that the window never feels stuck, long enough that an idle
+// wait costs next to no processor time.
+constexpr int kPollSliceMs = 20;
+constexpr auto kIdleSlice = std::chrono::milliseconds(50);
+
+}  // namespace
+
+bool FtpWaiter::CallIdle() {
+  lastIdle_ = std::chrono::steady_clock::now();
+  return idle_ ? idle_() : false;
+}
+
+FtpWaiter::Outcome FtpWaiter::Wait(int fd, short events, int& error) {
+  bool busy = false;
+  for (;;) {
+    if (cancel_.load()) return Outcome::Cancelled;
+    pollfd watched{fd, events, 0};
+    const int ready = ::poll(&watched, 1, busy ? 0 : kPollSliceMs);
+    if (ready > 0) {
+      if (watched.revents & POLLNVAL) {
+        error = EBADF;
+        return Outcome::Failed;
+      }
+      return Outcome::Ready;
+    }
+    if (ready < 0 && errno != EINTR) {
+      error = errno;
+      return Outcome::Failed;
+    }
+    busy = CallIdle();
+  }
+}
+
+void FtpWaiter::IdleOnce(const std::function<void(int sliceMs)>& sleep) {
+  if (!CallIdle()) sleep(kPollSliceMs);
+}
+
+void FtpWaiter::IdleWhenDue() {
+  if (std::chrono::steady_clock::now() - lastIdle_ >= kIdleSlice) CallIdle();
+}
+
+}  // namespace kv
