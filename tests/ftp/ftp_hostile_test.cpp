@@ -1,0 +1,179 @@
+// A hostile or broken server: lines without end, floods, endless files,
+// connections cut in the middle, a third party on the data port. The client
+// must end every call, keep its memory bounded and keep calling the idle
+// routine.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/ftp/servers/scripted_ftp_server.h"
+#include "tests/ftp/servers/temp_folder.h"
+#include "update/ftp/ftp_session.h"
+
+namespace kv {
+namespace {
+
+using test::ScriptedFtpServer;
+using test::TempFolder;
+using namespace std::chrono_literals;
+
+ScriptedFtpServer& Login(ScriptedFtpServer& server) {
+  return server.Reply("220 ready\r\n").Command("331 password please").Command("230 logged in");
+}
+
+struct Client {
+  FtpSession session;
+  std::size_t replyLines = 0;
+  std::size_t longestLine = 0;
+  Client() {
+    session.OnReplyLine = [this] {
+      std::string line;
+      session.FtpLastReplyLine(line, 2000);
+      ++replyLines;
+      longestLine = std::max(longestLine, line.size());
+    };
+  }
+  bool Connect(const ScriptedFtpServer& server) {
+    session.Port = server.Port();
+    return session.FtpConnect("127.0.0.1", "ftp", "guest");
+  }
+};
+
+TEST(FtpHostileServer, AGreetingThatNeverEndsItsLineIsCutAndJudged) {
+  ScriptedFtpServer server;
+  server.ReplyForever("220 no line end in sight ");
+  server.Start();
+  Client client;
+  EXPECT_TRUE(client.Connect(server) || !client.session.Connected());
+  EXPECT_LE(client.longestLine, 1024u);
+  client.session.FtpDisconnect();
+}
+
+TEST(FtpHostileServer, AnEndlessMultiLineReplyEndsAfterTheLineLimit) {
+  ScriptedFtpServer server;
+  Login(server).Command().ReplyForever("211-more and more\r\n");
+  server.Start();
+  Client client;
+  ASSERT_TRUE(client.Connect(server));
+  const std::size_t before = client.replyLines;
+  client.session.FtpCommand("STAT");
+  EXPECT_LE(client.replyLines - before, static_cast<std::size_t>(FtpSession::kReplyLineLimit));
+  client.session.FtpDisconnect();
+}
+
+TEST(FtpHostileServer, AnEndlessFileStopsAtTheSizeLimit) {
+  TempFolder folder;
+  ScriptedFtpServer server;
+  Login(server).Command("200 PORT ok").Command("150 here").OpenData().DataForever().CloseData()
+      .Reply("426 broken\r\n").UntilClosed();
+  server.Start();
+  Client client;
+  ASSERT_TRUE(client.Connect(server));
+  ASSERT_TRUE(client.session.FtpOpenData());
+  ASSERT_TRUE(client.session.FtpCommand("RETR upgrade.zip"));
+  client.session.FtpAcceptData();
+  const auto path = folder.Path() / "upgrade.zip";
+  EXPECT_EQ(client.session.FtpReceiveFile(path.string(), 5000), FtpFileResult::TooLarge);
+  client.session.FtpCloseData();
+  client.session.FtpDisconnect();
+  EXPECT_LE(std::filesystem::file_size(path), 5000u);
+  EXPECT_LE(client.session.ReceivedByteCount(), 5000u);
+}
+
+TEST(FtpHostileServer, AnEndlessFileWithoutLimitKeepsTheIdleRoutineRunningAndCanBeCancelled) {
+  TempFolder folder;
+  ScriptedFtpServer server;
+  Login(server).Command("200 PORT ok").Command("150 here").OpenData().DataForever().CloseData().UntilClosed();
+  server.Start();
+  Client client;
+  int idleCalls = 0;
+  client.session.OnIdle = [&] {
+    if (++idleCalls == 3) client.session.FtpCancel();
+    return false;
+  };
+  ASSERT_TRUE(client.Connect(server));
+  idleCalls = 0;
+  ASSERT_TRUE(client.session.FtpOpenData());
+  client.session.FtpCommand("RETR big");
+  client.session.FtpAcceptData();
+  const auto start = std::chrono::steady_clock::now();
+  client.session.FtpReceiveFile((folder.Path() / "big").string());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_GE(idleCalls, 3);
+  client.session.FtpDisconnect();
+}
+
+TEST(FtpHostileServer, ConnectionsCutInTheMiddleEndEveryCall) {
+  TempFolder folder;
+  ScriptedFtpServer server;
+  Login(server).Command("200 PORT ok").Command("150 here").OpenData().Data("part of a fi").CloseData()
+      .CloseControl();
+  server.Start();
+  Client client;
+  ASSERT_TRUE(client.Connect(server));
+  ASSERT_TRUE(client.session.FtpOpenData());
+  ASSERT_TRUE(client.session.FtpCommand("RETR file"));
+  client.session.FtpAcceptData();
+  client.session.FtpReceiveFile((folder.Path() / "file").string());
+  client.session.FtpCloseData();  // the completion reply never comes: the stream has ended
+  EXPECT_EQ(test::ReadFileText(folder.Path() / "file"), "part of a fi");
+  EXPECT_FALSE(client.session.FtpCommand("QUIT"));
+  client.session.FtpDisconnect();
+}
+
+TEST(FtpHostileServer, AServerThatNeverConnectsBackIsLeftWithCancel) {
+  ScriptedFtpServer server;
+  Login(server).Command("200 PORT ok").Command("150 I will not connect").UntilClosed();
+  server.Start();
+  Client client;
+  ASSERT_TRUE(client.Connect(server));
+  int idleCalls = 0;
+  client.session.OnIdle = [&] {
+    if (++idleCalls == 10) client.session.FtpCancel();
+    return false;
+  };
+  ASSERT_TRUE(client.session.FtpOpenData());
+  client.session.FtpCommand("RETR file");
+  EXPECT_TRUE(client.session.FtpAcceptData());
+  std::string line;
+  EXPECT_FALSE(client.session.FtpReadDataLine(line, 255));  // the data ends at once
+  client.session.OnIdle = [&] {
+    client.session.FtpCancel();  // and do not wait for the completion reply either
+    return false;
+  };
+  client.session.FtpCloseData();
+  client.session.FtpDisconnect();
+}
+
+TEST(FtpHostileServer, ADataConnectionFromAnotherHostIsDropped) {
+  ScriptedFtpServer server;
+  Login(server)
+      .Command("200 PORT ok")
+      .OpenDataFrom("127.0.0.2")
+      .Data("from a third party\r\n")
+      .CloseData()
+      .Command("150 here")
+      .OpenData()
+      .Data("from the server\r\n")
+      .CloseData()
+      .Reply("226 done\r\n")
+      .UntilClosed();
+  server.Start();
+  Client client;
+  ASSERT_TRUE(client.Connect(server));
+  ASSERT_TRUE(client.session.FtpOpenData());
+  client.session.FtpCommand("LIST");
+  client.session.FtpAcceptData();
+  std::string line;
+  std::vector<std::string> lines;
+  while (client.session.FtpReadDataLine(line, 255)) lines.push_back(line);
+  client.session.FtpCloseData();
+  client.session.FtpDisconnect();
+  EXPECT_EQ(lines, (std::vector<std::string>{"from the server"}));
+}
+
+}  // namespace
+}  // namespace kv
