@@ -95,7 +95,9 @@ void FtpSession::DrainStrayLines() {
 bool FtpSession::FtpConnect(const std::string& host, const std::string& user, const std::string& password) {
   CloseControl();
   waiter_.ClearCancel();
-  waiter_.SetIdle(OnIdle);
+  // The waiter calls whatever OnIdle holds at the time, so a caller may also
+  // change it during the session.
+  waiter_.SetIdle([this] { return OnIdle ? OnIdle() : false; });
   int error = 0;
   const std::optional<in_addr> address = ResolveIpv4(host, waiter_, error);
   if (!address) {

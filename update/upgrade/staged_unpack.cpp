@@ -1,0 +1,80 @@
+#include "update/upgrade/staged_unpack.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "scan/zip/zip_writing_hook.h"
+#include "update/upgrade/member_names.h"
+
+namespace kv {
+
+namespace {
+
+// The permission bits of the new file: those the archive gives when it was
+// made on Unix, else those of the file it replaces, else rw-r--r--. Set-id and
+// sticky bits and write access for others never come from an archive.
+mode_t NewFileMode(const ZipEntry& entry, const std::string& target) {
+  const std::uint32_t unixMode = entry.Central.ExternalAttributes >> 16;
+  if ((entry.Central.VersionMadeBy >> 8) == 3 && (unixMode & 0777) != 0) return unixMode & 0755;
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 0777;
+  return 0644;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+StagedUnpack::~StagedUnpack() {
+  for (const Staged& file : staged_) ::unlink(file.temporary.c_str());
+}
+
+std::int32_t StagedUnpack::Stage(ZipEntry& entry) {
+  if (!MemberNameStaysInFolder(entry.Name)) return kStageRefusedName;
+  Staged file;
+  file.name = entry.Name;
+  file.target = folder_ + entry.Name;
+  std::string pattern = FolderOf(file.target) + ".kvupgrade-XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return kStageNoTempFile;
+  file.temporary = pattern;
+  staged_.push_back(file);  // removed again by the destructor unless committed
+
+  ZipWritingHook hook(fd);
+  std::int32_t result = ZipExtract(entry, hook);
+  if (result == kZipExtractOk &&
+      (::fchmod(fd, NewFileMode(entry, file.target)) != 0 || ::fsync(fd) != 0)) {
+    result = kStageNotWritten;
+  }
+  if (::close(fd) != 0 && result == kZipExtractOk) result = kStageNotWritten;
+  return result;
+}
+
+bool StagedUnpack::Commit(std::string& failedName, std::int32_t& result) {
+  for (const Staged& file : staged_) {
+    struct stat target {};
+    if (::lstat(file.target.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+      failedName = file.name;
+      result = kStageNotReplaced;
+      return false;
+    }
+  }
+  while (!staged_.empty()) {
+    const Staged& file = staged_.front();
+    if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+      failedName = file.name;
+      result = kStageNotReplaced;
+      return false;
+    }
+    staged_.erase(staged_.begin());
+  }
+  return true;
+}
+
+}  // namespace kv

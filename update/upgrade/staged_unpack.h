@@ -1,0 +1,62 @@
+#pragma once
+// Unpacking an upgrade without leaving a half-updated program folder.
+//
+// Every member is first extracted into a temporary file beside its target
+// (mkstemp in the same folder, so on the same file system). Only when all
+// members have been extracted are the temporary files renamed over their
+// targets, one rename each: a program that is running keeps its old file open
+// and sees the new one at its next start, where writing in place would fail
+// ("text file busy") or, cut off, leave a broken file. Whatever was not
+// committed is removed when the object goes, so after any failure before the
+// commit the program folder is as it was.
+//
+// Before the first rename every target is checked to be something a rename can
+// replace (not a folder), so the renames themselves only fail on faults of the
+// file system; one that fails then stops the rest.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scan/zip/zip_reader.h"
+
+namespace kv {
+
+// Results of Stage besides those of ZipExtract.
+inline constexpr std::int32_t kStageRefusedName = -5;  // the name would leave the program folder
+inline constexpr std::int32_t kStageNoTempFile = -6;   // no temporary file beside the target
+inline constexpr std::int32_t kStageNotWritten = -7;   // the file could not be written to the disk
+inline constexpr std::int32_t kStageNotReplaced = -8;  // the target cannot be replaced (a folder, say)
+
+class StagedUnpack {
+ public:
+  // `programFolder` ends in "/".
+  explicit StagedUnpack(std::string programFolder) : folder_(std::move(programFolder)) {}
+  ~StagedUnpack();
+  StagedUnpack(const StagedUnpack&) = delete;
+  StagedUnpack& operator=(const StagedUnpack&) = delete;
+
+  // Extracts the current member of `entry` into a temporary file for the
+  // target programFolder + entry.Name. 0 when it worked, else the result of
+  // ZipExtract or one of the kStage codes.
+  std::int32_t Stage(ZipEntry& entry);
+
+  // Renames every staged file over its target, in the order staged. False
+  // when a target cannot be replaced; `failedName` and `result` then tell
+  // which and why (kStageNotReplaced).
+  bool Commit(std::string& failedName, std::int32_t& result);
+
+ private:
+  struct Staged {
+    std::string name;
+    std::string temporary;
+    std::string target;
+  };
+
+  std::string folder_;
+  std::vector<Staged> staged_;
+};
+
+}  // namespace kv
