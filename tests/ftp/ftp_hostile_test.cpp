@@ -11,6 +11,7 @@
 
 #include "tests/ftp/servers/scripted_ftp_server.h"
 #include "tests/ftp/servers/temp_folder.h"
+#include "update/ftp/ftp_reply_reader.h"
 #include "update/ftp/ftp_session.h"
 
 namespace kv {
@@ -60,7 +61,7 @@ TEST(FtpHostileServer, AnEndlessMultiLineReplyEndsAfterTheLineLimit) {
   ASSERT_TRUE(client.Connect(server));
   const std::size_t before = client.replyLines;
   client.session.FtpCommand("STAT");
-  EXPECT_LE(client.replyLines - before, static_cast<std::size_t>(FtpSession::kReplyLineLimit));
+  EXPECT_LE(client.replyLines - before, static_cast<std::size_t>(kFtpReplyLineLimit));
   client.session.FtpDisconnect();
 }
 

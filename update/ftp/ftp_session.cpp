@@ -8,6 +8,7 @@
 
 #include "update/ftp/ftp_data_address.h"
 #include "update/ftp/ftp_reply.h"
+#include "update/ftp/ftp_reply_reader.h"
 
 namespace kv {
 
@@ -61,35 +62,11 @@ bool FtpSession::SendCommand(const std::string& verb, const std::optional<std::s
   return true;
 }
 
-// Reads one reply: its first line, waiting for it, gives the code; a
-// multi-line reply is read on to its closing line.
 bool FtpSession::ReadReply() {
   replyCode_ = kFtpNoReplyCode;
   if (!control_) return false;
-  FtpLineReader& lines = control_->lines;
-  const FtpLineReader::Result first = lines.ReadLine(true);
-  if (lines.Line().empty()) return false;
-  replyCode_ = FtpReplyCode(lines.Line());
-  ReplyLine();
-  if (first == FtpLineReader::Result::Line && FtpOpensMultiLineReply(lines.Line())) {
-    const std::string opening(lines.Line().substr(0, 3));
-    for (int count = 1; count < kReplyLineLimit; ++count) {
-      const FtpLineReader::Result next = lines.ReadLine(true);
-      if (!lines.Line().empty()) ReplyLine();
-      if (next == FtpLineReader::Result::End || FtpClosesMultiLineReply(opening, lines.Line())) break;
-    }
-  }
+  replyCode_ = ReadFtpReply(control_->lines, [this] { ReplyLine(); });
   return FtpReplySuccess(replyCode_);
-}
-
-// Lines that arrived outside any reply (the late reply to a command whose wait
-// was cancelled, a notice of the server) are shown and passed over before the
-// next command, without waiting, so they are not taken for its reply.
-void FtpSession::DrainStrayLines() {
-  for (int count = 0; count < kReplyLineLimit; ++count) {
-    if (control_->lines.ReadLine(false) != FtpLineReader::Result::Line) return;
-    ReplyLine();
-  }
 }
 
 bool FtpSession::FtpConnect(const std::string& host, const std::string& user, const std::string& password) {
@@ -122,7 +99,7 @@ bool FtpSession::FtpConnect(const std::string& host, const std::string& user, co
 
 bool FtpSession::FtpCommand(const std::string& line) {
   if (!control_) return false;
-  DrainStrayLines();
+  DrainFtpLines(control_->lines, [this] { ReplyLine(); });
   if (!SendCommand(line, std::nullopt)) return false;
   const bool success = ReadReply();
   if ((data_ || listening_.Valid()) && FtpReplyPreliminary(replyCode_)) transferPending_ = true;

@@ -21,7 +21,7 @@
 //
 // Everything the server sends is untrusted: lines are at most 1024 bytes
 // (longer ones come in pieces), a reply is read up to its last line but at most
-// kReplyLineLimit lines, and a file transfer can be given a size limit.
+// kFtpReplyLineLimit lines (ftp_reply_reader.h), and a file transfer can be given a size limit.
 // Command lines are checked before they are sent: one that holds CR, LF or NUL,
 // or that would be longer than 128 characters with its CR LF, is not sent.
 
@@ -51,7 +51,6 @@ enum class FtpFileResult {
 class FtpSession {
  public:
   static constexpr std::size_t kCommandLimit = 128;  // characters, CR LF included
-  static constexpr int kReplyLineLimit = 1000;
   static constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
 
   FtpSession() = default;
@@ -131,7 +130,6 @@ class FtpSession {
 
   bool SendCommand(const std::string& verb, const std::optional<std::string>& argument);
   bool ReadReply();
-  void DrainStrayLines();
   void ReplyLine();
   bool OpenActiveData();
   bool OpenPassiveData();

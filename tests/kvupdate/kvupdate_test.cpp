@@ -1,0 +1,157 @@
+// kvrelease signs a release, pyftpdlib serves it, kvupdate installs it into a
+// copy of a program folder; and what each refuses.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/ftp/servers/pyftpd_server.h"
+#include "tests/ftp/servers/temp_folder.h"
+#include "tests/kvupdate/program_run.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramRun;
+using test::PyFtpdServer;
+using test::ReadFileText;
+using test::TempFolder;
+using test::WriteFileText;
+
+const std::string kKvupdate = std::string(KV_PROGRAM_DIR) + "/kvupdate";
+const std::string kKvrelease = std::string(KV_TOOLS_DIR) + "/kvrelease";
+
+unsigned Mode(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+class KvupdateRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(home_.Path() / "karvelon");
+    WriteFileText(home_.Path() / "karvelon" / "KARVELON.INI",
+                  "[Update]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(server_.Port()) +
+                      "\r\nUser=ftp\r\nPassword=" + PyFtpdServer::kPassword + "\r\n");
+    WriteFileText(release_.Path() / "Virus.seq", "new signatures");
+    WriteFileText(release_.Path() / "kvhelper", "#!/bin/sh\nexit 0\n");
+    fs::permissions(release_.Path() / "kvhelper", fs::perms(0755));
+    WriteFileText(release_.Path() / "text.txt", "Signatures of June. \xC3\xA8 tutto.");
+    WriteFileText(program_.Path() / "Virus.seq", "old signatures");
+  }
+
+  ProgramRun Pack(const std::string& secretKey) {
+    return test::RunProgram(kKvrelease,
+                            {"pack", "--key", secretKey, "--text", (release_.Path() / "text.txt").string(), "-o",
+                             server_.Root().string(), (release_.Path() / "Virus.seq").string(),
+                             (release_.Path() / "kvhelper").string()},
+                            home_.Path().string());
+  }
+
+  ProgramRun Update() {
+    return test::RunProgram(kKvupdate, {"--program-folder", program_.Path().string()}, home_.Path().string());
+  }
+
+  PyFtpdServer server_;
+  TempFolder home_;
+  TempFolder release_;
+  TempFolder program_;
+};
+
+TEST_F(KvupdateRun, InstallsAReleaseSignedWithTheBuildsKey) {
+#ifndef KV_UPDATE_SECRET_KEY
+  GTEST_SKIP() << "this build trusts a key given in KV_UPDATE_PUBLIC_KEY; its secret half is not here";
+#else
+  const ProgramRun packed = Pack(KV_UPDATE_SECRET_KEY);
+  ASSERT_EQ(packed.exitCode, 0) << packed.err;
+
+  const ProgramRun run = Update();
+
+  EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+  const std::vector<std::string> lines = run.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Signatures of June. \xC3\xA8 tutto."), lines.end()) << run.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "FILE: Virus.seq OK"), lines.end()) << run.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "FILE: kvhelper OK"), lines.end()) << run.out;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Upgrade success.");
+  EXPECT_EQ(ReadFileText(program_.Path() / "Virus.seq"), "new signatures");
+  EXPECT_EQ(ReadFileText(program_.Path() / "kvhelper"), "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(Mode(program_.Path() / "kvhelper"), 0755u);
+  EXPECT_TRUE(fs::exists(program_.Path() / "ztl"));
+  EXPECT_TRUE(fs::exists(program_.Path() / "UPGRADE.ZIP"));
+#endif
+}
+
+TEST_F(KvupdateRun, RefusesAReleaseSignedWithAnotherKey) {
+  TempFolder keys;
+  const std::string secret = (keys.Path() / "other.secret").string();
+  ASSERT_EQ(test::RunProgram(kKvrelease, {"keygen", secret, (keys.Path() / "other.public").string()},
+                             home_.Path().string())
+                .exitCode,
+            0);
+  ASSERT_EQ(Pack(secret).exitCode, 0);
+
+  const ProgramRun run = Update();
+
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("not signed with the update key"), std::string::npos) << run.err;
+  const std::vector<std::string> lines = run.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Error: Support file not found"), lines.end()) << run.out;
+  EXPECT_EQ(ReadFileText(program_.Path() / "Virus.seq"), "old signatures");
+  EXPECT_FALSE(fs::exists(program_.Path() / "kvhelper"));
+  EXPECT_FALSE(fs::exists(program_.Path() / "UPGRADE.ZIP"));
+}
+
+TEST_F(KvupdateRun, NoServerIsAFailureWithItsReason) {
+  WriteFileText(home_.Path() / "karvelon" / "KARVELON.INI", "[Update]\r\nServer=127.0.0.1\r\nPort=1\r\n");
+  const ProgramRun run = Update();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.Lines(), (std::vector<std::string>{"Connection failure."}));
+  EXPECT_NE(run.err.find("cannot connect"), std::string::npos) << run.err;
+}
+
+TEST(KvupdateCommandLine, UsageErrorsExitWith2) {
+  TempFolder home;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--bogus"}, {"extra"}, {"--program-folder"}, {"--program-folder="}}) {
+    const ProgramRun run = test::RunProgram(kKvupdate, args, home.Path().string());
+    EXPECT_EQ(run.exitCode, 2) << args[0];
+    EXPECT_TRUE(run.out.empty());
+  }
+  EXPECT_EQ(test::RunProgram(kKvupdate, {"--program-folder", "/no/such/folder"}, home.Path().string()).exitCode, 1);
+}
+
+TEST(Kvrelease, KeygenWritesAPrivateSecretKeyAndNeverReplacesOne) {
+  TempFolder keys;
+  const fs::path secret = keys.Path() / "release.secret";
+  const fs::path publicKey = keys.Path() / "release.public";
+  ASSERT_EQ(test::RunProgram(kKvrelease, {"keygen", secret.string(), publicKey.string()}, keys.Path().string())
+                .exitCode,
+            0);
+  EXPECT_EQ(Mode(secret), 0600u);
+  EXPECT_EQ(fs::file_size(secret), 64u);
+  EXPECT_EQ(fs::file_size(publicKey), 32u);
+  const std::string before = ReadFileText(secret);
+
+  const ProgramRun again = test::RunProgram(kKvrelease, {"keygen", secret.string(), (keys.Path() / "p2").string()},
+                                            keys.Path().string());
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(ReadFileText(secret), before);
+
+  fs::permissions(secret, fs::perms(0644));
+  WriteFileText(keys.Path() / "file", "x");
+  const ProgramRun exposed = test::RunProgram(
+      kKvrelease, {"pack", "--key", secret.string(), "-o", (keys.Path() / "out").string(), (keys.Path() / "file").string()},
+      keys.Path().string());
+  EXPECT_EQ(exposed.exitCode, 1);
+  EXPECT_NE(exposed.err.find("chmod 600"), std::string::npos) << exposed.err;
+  EXPECT_EQ(test::RunProgram(kKvrelease, {"pack", "--key", secret.string()}, keys.Path().string()).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace kv
