@@ -47,6 +47,13 @@ class RunGuard {
 
 }  // namespace
 
+Upgrade::~Upgrade() {
+  // The session outlives this object: it must not call back into it.
+  session_.OnIdle = {};
+  session_.OnReplyLine = {};
+  session_.OnProgress = {};
+}
+
 void Upgrade::SetCallbacks() {
   session_.OnIdle = [this] { return page_.ProcessEvents(); };
   session_.OnReplyLine = [this] {
@@ -112,11 +119,11 @@ bool Upgrade::FetchSupportFile(UpgradeOutcome& outcome) {
   }
   session_.OnProgress = {};
   session_.FtpCommand("TYPE I");
-  supportTooLong_ = false;
+  supportResult_ = FtpFileResult::NotCreated;
   bool ok = session_.FtpCommand("RETR ztl");
   if (ok) {
     session_.FtpAcceptData();
-    supportTooLong_ = session_.FtpReceiveFile(folder_ + kSupportFileName, kSupportFileSize) == FtpFileResult::TooLarge;
+    supportResult_ = session_.FtpReceiveFile(folder_ + kSupportFileName, kSupportFileSize);
   } else {
     outcome.Reason = "the server did not send the support file ztl";
   }
@@ -133,12 +140,16 @@ void Upgrade::StopSupport(const char* why, UpgradeOutcome& outcome) {
 }
 
 bool Upgrade::ReadSupportFile(const UpgradeSetup& setup, SupportFile& support, UpgradeOutcome& outcome) {
-  const auto bytes = ReadFileStart(folder_ + kSupportFileName, kSupportFileSize + 1);
+  // A file that could not be created is not read either: what lies under that
+  // name is not what the server sent.
+  const auto bytes = supportResult_ == FtpFileResult::NotCreated
+                         ? std::nullopt
+                         : ReadFileStart(folder_ + kSupportFileName, kSupportFileSize + 1);
   if (!bytes) {
     StopSupport(text::kSupportCannotOpen, outcome);
     return false;
   }
-  if (supportTooLong_) {
+  if (supportResult_ == FtpFileResult::TooLarge) {
     StopSupport(text::kSupportTooLong, outcome);
     return false;
   }

@@ -39,6 +39,9 @@ class Upgrade {
 
   // The session and the page belong to the caller and outlive the object.
   Upgrade(FtpSession& session, UpdatePage& page) : session_(session), page_(page) {}
+  ~Upgrade();
+  Upgrade(const Upgrade&) = delete;
+  Upgrade& operator=(const Upgrade&) = delete;
 
   // The whole upgrade. Returns at once, doing nothing, while a run is going on.
   UpgradeOutcome ConnectBTNClick(const UpgradeSetup& setup);
@@ -60,7 +63,7 @@ class Upgrade {
   FtpSession& session_;
   UpdatePage& page_;
   std::string folder_;
-  bool supportTooLong_ = false;  // the server sent more than a support file holds
+  FtpFileResult supportResult_ = FtpFileResult::NotCreated;  // how "ztl" came
   bool running_ = false;
 };
 
