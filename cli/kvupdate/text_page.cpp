@@ -1,6 +1,6 @@
 #include "cli/kvupdate/text_page.h"
 
-#include "app/catalogue/cp1252.h"
+#include "catalogue/cp1252.h"
 
 namespace kv {
 

@@ -9,7 +9,7 @@
 
 #include <sodium.h>
 
-#include "app/catalogue/cp1252.h"
+#include "catalogue/cp1252.h"
 #include "tools/kvrelease/key_files.h"
 #include "tools/kvrelease/release_zip.h"
 #include "update/supportfile/support_file.h"
