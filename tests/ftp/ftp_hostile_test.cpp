@@ -48,8 +48,10 @@ TEST(FtpHostileServer, AGreetingThatNeverEndsItsLineIsCutAndJudged) {
   server.ReplyForever("220 no line end in sight ");
   server.Start();
   Client client;
-  EXPECT_TRUE(client.Connect(server) || !client.session.Connected());
-  EXPECT_LE(client.longestLine, 1024u);
+  // The greeting's first 1024 bytes begin with 220; the next piece, taken as
+  // the reply to USER, begins with a blank and fails the login.
+  EXPECT_FALSE(client.Connect(server));
+  EXPECT_EQ(client.longestLine, 1024u);
   client.session.FtpDisconnect();
 }
 
