@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 
 #include "ui/mainwindow/main_window.h"
-#include "ui/mainwindow/user_interaction.h"
+#include "ui/interaction/user_interaction.h"
 
 namespace kv::test {
 

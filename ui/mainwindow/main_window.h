@@ -39,7 +39,7 @@
 #include "session/settings/settings.h"
 #include "ui/mainwindow/scan_request.h"
 #include "ui/mainwindow/tray_tip.h"
-#include "ui/mainwindow/user_interaction.h"
+#include "ui/interaction/user_interaction.h"
 #include "ui/mainwindow/window_texts.h"
 #include "scan/driver/scan_driver.h"
 #include "ui/reportdrawing/report_drawing.h"

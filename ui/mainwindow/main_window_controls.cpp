@@ -27,7 +27,7 @@
 #include "ui/mainwindow/main_window.h"
 #include "controls/picturebox/picture_box.h"
 #include "ui/mainwindow/status_panel.h"
-#include "ui/mainwindow/user_interaction.h"
+#include "ui/interaction/user_interaction.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "controls/stepbar/step_bar.h"

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "scan/zip/zip_progress.h"
+#include "ui/mainwindow/member_progress.h"
 
 namespace kv {
 
@@ -29,13 +29,13 @@ void StatusPanel::paintEvent(QPaintEvent* event) {
   }
   QPainter painter(this);
   const QRect area = contentsRect();
-  const int filled = ZipProgressFill(area.width(), bytesOut_, uncompressedSize_);
+  const int filled = MemberProgressFill(area.width(), bytesOut_, uncompressedSize_);
   painter.fillRect(QRect(area.left(), area.top(), filled, area.height()), QColor(255, 0, 0));
   painter.fillRect(QRect(area.left() + filled, area.top(), area.width() - filled, area.height()),
                    palette().color(QPalette::Button));
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                   QString::number(ZipProgressPercent(bytesOut_, uncompressedSize_)) + "%");
+                   QString::number(MemberProgressPercent(bytesOut_, uncompressedSize_)) + "%");
 }
 
 }  // namespace kv

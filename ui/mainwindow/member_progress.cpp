@@ -1,8 +1,8 @@
-#include "scan/zip/zip_progress.h"
+#include "ui/mainwindow/member_progress.h"
 
 namespace kv {
 
-int ZipProgressFill(int width, std::uint64_t bytesOut, std::uint32_t size) {
+int MemberProgressFill(int width, std::uint64_t bytesOut, std::uint32_t size) {
   if (width <= 0) return 0;
   if (size == 0 || bytesOut >= size) return width;
   // bytesOut < size < 2^32 and width < 2^31, so the product fits in 64 bits.
@@ -10,7 +10,7 @@ int ZipProgressFill(int width, std::uint64_t bytesOut, std::uint32_t size) {
   return static_cast<int>((scaled + size / 2) / size);
 }
 
-int ZipProgressPercent(std::uint64_t bytesOut, std::uint32_t size) {
+int MemberProgressPercent(std::uint64_t bytesOut, std::uint32_t size) {
   if (size == 0) return bytesOut == 0 ? 100 : 99;
   if (bytesOut / size >= 2) return 99;  // far above 100, and bytesOut x 100 might overflow
   const std::uint64_t percent = bytesOut * 100 / size;

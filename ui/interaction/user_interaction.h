@@ -1,5 +1,5 @@
 #pragma once
-// What the main window asks of the user and of the desktop outside its own
+// What a window asks of the user and of the desktop outside its own
 // controls: modal dialogs (message boxes, file and print dialogs, the splash
 // window, the path editor) and opening a document with the desktop's handler.
 // The program uses this class as it stands; tests put a scripted one in its

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/user_interaction.h"
+#include "ui/interaction/user_interaction.h"
 
 #include <QDesktopServices>
 #include <QDialog>

@@ -1,8 +1,8 @@
-// The progress bar arithmetic, including the sizes a crafted header can give.
+// Status2's progress arithmetic, including the sizes a crafted header can give.
 
 #include <gtest/gtest.h>
 
-#include "scan/zip/zip_progress.h"
+#include "ui/mainwindow/member_progress.h"
 
 namespace kv {
 namespace {
@@ -15,7 +15,7 @@ struct ProgressCase {
   int percent;
 };
 
-TEST(ZipProgress, FillAndPercent) {
+TEST(MemberProgress, FillAndPercent) {
   const ProgressCase cases[] = {
       {100, 0, 1000, 0, 0},
       {100, 500, 1000, 50, 50},
@@ -32,8 +32,8 @@ TEST(ZipProgress, FillAndPercent) {
   };
   for (const ProgressCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " " << c.bytesOut << "/" << c.size);
-    EXPECT_EQ(ZipProgressFill(c.width, c.bytesOut, c.size), c.fill);
-    EXPECT_EQ(ZipProgressPercent(c.bytesOut, c.size), c.percent);
+    EXPECT_EQ(MemberProgressFill(c.width, c.bytesOut, c.size), c.fill);
+    EXPECT_EQ(MemberProgressPercent(c.bytesOut, c.size), c.percent);
   }
 }
 
