@@ -46,7 +46,13 @@ void OnNextModalWindow(std::function<void(QWidget*)> script) {
 class ActionWindowTest : public testing::Test {
  protected:
   ActionServices Services() {
-    return ActionServices{MessageText, animation, DriverLink(scanner.path()), scratch.Path(), kCleanerTimeout};
+    return ActionServices{.MessageText = MessageText,
+                          .Animation = animation,
+                          .Driver = DriverLink(scanner.path()),
+                          .ProgramFolder = scratch.Path(),
+                          .CleanerTimeout = kCleanerTimeout,
+                          .RunModal = [](QDialog& window) { return window.exec(); },
+                          .Drives = {"/"}};
   }
 
   // Infected files F0.EXE, F1.EXE, ... listed in the report.

@@ -32,6 +32,8 @@ int ScriptedInteraction::RunModal(QDialog& dialog) {
   if (dialog.objectName() == "ErrorBox") errors.push_back(static_cast<QMessageBox&>(dialog).text());
   if (auto answer = script_.find(dialog.objectName()); answer != script_.end()) return answer->second(dialog);
   if (dialog.objectName() == "Form1") return QDialog::Accepted;
+  // The action window does its work by itself and then closes.
+  if (dialog.objectName() == "fcopia") return dialog.exec();
   if (qobject_cast<QMessageBox*>(&dialog)) return dialog.objectName() == "Question" ? QMessageBox::Cancel : QMessageBox::Ok;
   return QDialog::Rejected;
 }

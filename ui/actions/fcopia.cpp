@@ -32,6 +32,7 @@ Tfcopia::Tfcopia(const ActionServices& services, ReportList& report, QWidget* pa
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
       services_(services),
       report_(report) {
+  setObjectName("fcopia");
   setWindowTitle(QStringLiteral("Azione su files infetti"));
 
   paintBox1_ = new FrameBox(this);

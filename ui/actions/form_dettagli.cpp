@@ -24,6 +24,7 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 TFormDettagli::TFormDettagli(const MessageTextSource& messageText, std::vector<std::string> drives,
                              const QString& startFolder, QWidget* parent)
     : QDialog(parent, Qt::Tool), drives_(std::move(drives)) {
+  setObjectName("FormDettagli");
   label2_ = new QLabel(this);
   auto* panel1 = new QFrame(this);
   panel1->setFrameShape(QFrame::Panel);

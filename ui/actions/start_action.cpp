@@ -5,7 +5,6 @@
 #include "ui/actions/fcopia.h"
 #include "ui/actions/form_dettagli.h"
 #include "controls/stepbar/step_bar.h"
-#include "platform/mounts/mounts.h"
 #include "report/report_list.h"
 
 namespace kv {
@@ -25,9 +24,9 @@ int StartInfectedFileAction(int action, const QString& actionText, ReportList& r
 
   std::string destination;
   if (NeedsDestination(chosen)) {
-    TFormDettagli dialog(services.MessageText, ScannableMountPoints(ReadMountPoints()), QDir::homePath(), parent);
+    TFormDettagli dialog(services.MessageText, services.Drives, QDir::homePath(), parent);
     dialog.setWindowTitle(actionText);
-    if (dialog.exec() != TFormDettagli::kModalOk) return kActionNotStarted;
+    if (services.RunModal(dialog) != TFormDettagli::kModalOk) return kActionNotStarted;
     destination = dialog.DestinationFolder();
   }
 
@@ -37,7 +36,7 @@ int StartInfectedFileAction(int action, const QString& actionText, ReportList& r
   window.StepBar1()->setMax(static_cast<int>(report.size()) - 1);
   window.StepBar1()->setProgress(0);
   window.setWindowTitle(actionText);
-  return window.exec();
+  return services.RunModal(window);
 }
 
 }  // namespace kv

@@ -76,8 +76,16 @@ int TMain::InfectedFileAction(int action, const QString& actionText) {
   // action is walking: the timer rests for the length of the action.
   const bool timerWasRunning = timer1_->isActive();
   timer1_->stop();
-  const ActionServices services{[this](MessageNumber number) { return catalogue_.GetDisplayText(number); },
-                                actionAnimation_, setup_.Driver.Link, ProgramFolder()};
+  std::vector<std::string> drives;
+  for (int i = 0; i < driveComboBox1_->count(); ++i) drives.push_back(driveComboBox1_->itemText(i).toStdString());
+  const ActionServices services{
+      .MessageText = [this](MessageNumber number) { return catalogue_.GetDisplayText(number); },
+      .Animation = actionAnimation_,
+      .Driver = setup_.Driver.Link,
+      .ProgramFolder = ProgramFolder(),
+      .CleanerTimeout = kCleanerTimeout,
+      .RunModal = [this](QDialog& dialog) { return interaction_.RunModal(dialog); },
+      .Drives = drives};
   const int result = StartInfectedFileAction(action, actionText, report_, services, this);
   memo1_->viewport()->update();
   if (enlargedReport_) enlargedReport_->ReportBox()->viewport()->update();
