@@ -9,18 +9,22 @@
 // the window closes it writes the settings and lists back; while a scan runs,
 // closing only asks the scan to stop.
 //
-// The controls keep the names users of this window know them by (object
-// names such as "SpeedButton1", "Memo1", "AvviaScansione1"); the handlers are
-// named after the control and the event.
+// The window keeps its frame (the resource list's column, the start and stop
+// buttons, the tab strip, the status bar), the main menu, the notification
+// area and the timer; each notebook page is a class of its own that owns its
+// controls and does its work (DrivesPage, ReportPage, InternetPage,
+// VirusListPage, UpdatePage, and the schedule's toggle ScheduleToggle). The
+// handlers named after the controls stay here and hand on to the pages.
 //
-// Files: main_window_controls.cpp builds the controls, _lifecycle.cpp holds
-// creation, showing, closing and the timer, _scans.cpp the scan runs,
-// _commands.cpp the pages and menu commands, _automatic.cpp the schedule,
-// internet mode and the actions on infected files, _tray.cpp the notification
-// area.
+// The controls keep the names users of this window know them by (object
+// names such as "SpeedButton1", "Memo1", "AvviaScansione1").
+//
+// Files: main_window_frame.cpp builds the frame and the menus,
+// _lifecycle.cpp holds creation, showing, closing and the timer, _scans.cpp
+// the scan runs, _commands.cpp the tab strip and the handlers that hand on to
+// the pages, _tray.cpp the notification area.
 
 #include <QMainWindow>
-#include <QPixmap>
 #include <QPointer>
 #include <cstdint>
 #include <ctime>
@@ -30,44 +34,43 @@
 #include <string>
 #include <vector>
 
-#include "ui/actions/action_animation.h"
 #include "catalogue/message_catalogue.h"
+#include "scan/context/scan_context.h"
+#include "scan/driver/scan_driver.h"
+#include "scan/filescan/file_scanner.h"
 #include "session/internet/watch_table.h"
-#include "session/schedule/scan_schedule.h"
 #include "session/scanrun/scan_runs.h"
+#include "session/schedule/scan_schedule.h"
 #include "session/schedule/schedule_tick.h"
 #include "session/settings/settings.h"
+#include "ui/interaction/user_interaction.h"
+#include "ui/logviewer/log_viewer.h"
+#include "ui/mainwindow/page_services.h"
 #include "ui/mainwindow/scan_request.h"
 #include "ui/mainwindow/tray_tip.h"
-#include "ui/interaction/user_interaction.h"
 #include "ui/mainwindow/window_texts.h"
-#include "scan/driver/scan_driver.h"
 #include "ui/reportdrawing/report_drawing.h"
-#include "ui/logviewer/log_viewer.h"
-#include "scan/context/scan_context.h"
-#include "scan/filescan/file_scanner.h"
 
 class QAction;
-class QComboBox;
 class QLabel;
-class QListWidget;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QTabBar;
 class QTimer;
-class QToolButton;
 
 namespace kv {
 
 class DecorationShape;
-class DirectoryListBox;
+class DrivesPage;
+class InternetPage;
 class PictureBox;
+class ReportPage;
+class ScheduleToggle;
 class StatusPanel;
-class StepBar;
-class TimgLBox;
+class UpdatePage;
+class VirusListPage;
 
 // What the window takes from its surroundings. ForThisProgram() gives the real
 // ones; tests give folders of their own, a colour depth and scripted dialogs.
@@ -94,8 +97,6 @@ class TMain : public QMainWindow, private ScanRunHost {
   static constexpr int kTimerMilliseconds = 1500;
   static constexpr const char* kApplicationTitle = "Karvelon antivirus 32bit";
   static constexpr const char* kHelpFile = "Karvelon.hlp";
-  static constexpr const char* kVirusListFile = "virus.lst";
-  static constexpr const char* kDownloadListPicture = "40.bmp";
 
   explicit TMain(MainWindowSetup setup = MainWindowSetup::ForThisProgram(), QWidget* parent = nullptr);
   ~TMain() override;
@@ -110,9 +111,9 @@ class TMain : public QMainWindow, private ScanRunHost {
   const ReportStrips& Strips() const { return strips_; }
   ScanOptions& Options() { return context_.options; }
   const ScanRuns& Runs() const { return runs_; }
-  const QString& LastEditedPath() const { return lastEditedPath_; }
+  const QString& LastEditedPath() const;
   // The open enlarged report window, if any.
-  TForm4* EnlargedReport() const { return enlargedReport_; }
+  TForm4* EnlargedReport() const;
   QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
   // The entries of imgLBox2 and imgLBox3, as the scan is given them.
   std::vector<std::string> ResourceEntries() const;
@@ -149,7 +150,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   void BitBtn1Click();
   void BitBtn2Click();
   // The schedule's moment as last read from the settings file.
-  const ScanSchedule& Schedule() const { return scanSchedule_; }
+  const ScanSchedule& Schedule() const;
   // WatchCount: the download folders watched by internet mode.
   int WatchCount() const { return watchTable_.WatchCount(); }
 
@@ -186,15 +187,11 @@ class TMain : public QMainWindow, private ScanRunHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Building the window (main_window_controls.cpp).
+  // Building the window (main_window_frame.cpp).
   void CreateControls();
   QWidget* CreateHeader();
   QWidget* CreateResourceColumn();
-  QWidget* CreateDrivesPage();
-  QWidget* CreateReportPage();
-  QWidget* CreateInternetPage();
-  QWidget* CreateVirusListPage();
-  QWidget* CreateUpdatePage();
+  QWidget* CreatePages();
   QWidget* CreateBottomBar();
   void CreateMenu();
   void CreateTrayMenu();
@@ -205,22 +202,11 @@ class TMain : public QMainWindow, private ScanRunHost {
   void FormCreate();
   void FormShow();
   void FormClose();
-  void ApplyLabel6Font();
   void ReadStatusWords();
   void LoadPictures();
-  void LoadDownloadListPicture();
   void AddTrayIcon();
-  // Where the schedule and internet mode join the window.
-  void LoadScanSchedule();
-  void TestScanSchedule();
-  void PollDownloadFolders();
-  // StartWatching / StopWatching of the download folders.
-  void StartWatching();
-  void StopWatching();
   void ApplicationActivate();
   Settings CurrentSettings() const;
-  void ListBox3DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state);
-  void Memo1DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state);
 
   // Scans (main_window_scans.cpp).
   void ScanRequest(const ScanRequestEvent& request);
@@ -242,15 +228,10 @@ class TMain : public QMainWindow, private ScanRunHost {
   void OpenOrRaiseEnlargedReport() override;
   void ShowError(const std::string& text) override;
 
-  // Commands (main_window_commands.cpp).
+  // The tab strip and the hint line (main_window_commands.cpp).
   void SelectTab(int index);
-  void LoadVirusList();
-  // Adds an entry to a list unless an equal one is there; false when not added.
-  bool AddListEntry(QListWidget& list, const std::string& entry);
   void DisplayHint(const QString& hint);
   void imgLBox2Enter();
-  void SyncDriveList(const QString& folder);
-  LogViewerServices ViewerServices();
   QString Text(MessageNumber number) const;
 
   MainWindowSetup setup_;
@@ -269,24 +250,15 @@ class TMain : public QMainWindow, private ScanRunHost {
   ReportList report_;
   StatusWords words_;
   ReportStrips strips_;
-  ReportDrawingSources drawing_{report_, words_, strips_};
   ScanRuns runs_;
   // Set for the whole of a run, also between its entries when the driver's
   // ScanRunning is off, so that the window is never torn down under a run.
   bool runInProgress_ = false;
 
-  ViewerAnimation animation_;
-  QPointer<TForm4> enlargedReport_;
-  QString lastEditedPath_;
-  std::string saveDialog1FileName_;  // SaveDialog1's file name: the log written after a run
-  std::string openDialog2FileName_;  // OpenDialog2's file name
+  // What every page is given.
+  PageServices services_;
   TrayTipTexts tipTexts_;
-  QPixmap folderTreePicture_;
-  QPixmap downloadListPicture_;
   bool closed_ = false;
-  ScanSchedule scanSchedule_;
-  // The one animation counter of the windows of the actions on infected files.
-  ActionAnimation actionAnimation_;
 
   // The window frame.
   PictureBox* image3_ = nullptr;
@@ -294,7 +266,6 @@ class TMain : public QMainWindow, private ScanRunHost {
   QLabel* label2_ = nullptr;
   QLabel* label3_ = nullptr;
   QLabel* label19_ = nullptr;
-  TimgLBox* imgLBox2_ = nullptr;
   QPushButton* speedButton1_ = nullptr;
   QPushButton* speedButton2_ = nullptr;
   QTabBar* tabSet1_ = nullptr;
@@ -303,43 +274,14 @@ class TMain : public QMainWindow, private ScanRunHost {
   StatusPanel* status2_ = nullptr;
   std::vector<DecorationShape*> shapes_;
   QWidget* resourceColumn_ = nullptr;
-  QWidget* bottomBar_ = nullptr;
 
-  // Drives page.
-  PictureBox* image9_ = nullptr;
-  QComboBox* driveComboBox1_ = nullptr;
-  DirectoryListBox* directoryListBox1_ = nullptr;
-  QLabel* label20_ = nullptr;
-  QToolButton* speedButton3_ = nullptr;
-  QToolButton* speedButton4_ = nullptr;
-  QToolButton* speedButton5_ = nullptr;
-  QToolButton* speedButton14_ = nullptr;
-  QToolButton* speedButton6_ = nullptr;
-  QLabel* label6_ = nullptr;
-  PictureBox* image2_ = nullptr;
-
-  // Report page.
-  TimgLBox* memo1_ = nullptr;
-
-  // Internet page.
-  PictureBox* image11_ = nullptr;
-  QToolButton* speedButton7_ = nullptr;
-  TimgLBox* imgLBox3_ = nullptr;
-  QPushButton* bitBtn1_ = nullptr;
-  QPushButton* bitBtn2_ = nullptr;
-
-  // Viruslist page.
-  PictureBox* image1_ = nullptr;
-  QListWidget* virusListBox_ = nullptr;
-
-  // update page.
-  PictureBox* image12_ = nullptr;
-  QLabel* ftpConnection_ = nullptr;
-  QLabel* ftpsizelabel_ = nullptr;
-  StepBar* progressbar1_ = nullptr;
-  QPushButton* closebtn_ = nullptr;
-  QPushButton* connectBTN_ = nullptr;
-  QPlainTextEdit* memo6_ = nullptr;
+  // The pages of Notebook1, children of it; the schedule on the Drives page.
+  DrivesPage* drivesPage_ = nullptr;
+  ReportPage* reportPage_ = nullptr;
+  InternetPage* internetPage_ = nullptr;
+  VirusListPage* virusListPage_ = nullptr;
+  UpdatePage* updatePage_ = nullptr;
+  std::unique_ptr<ScheduleToggle> schedule_;
 
   // Main menu.
   QAction* avviaScansione1_ = nullptr;

@@ -11,10 +11,14 @@
 #include <QTimer>
 
 #include "catalogue/message_numbers.h"
+#include "controls/imagelistbox/timg_lbox.h"
+#include "ui/mainwindow/drives_page.h"
+#include "ui/mainwindow/internet_page.h"
 #include "ui/mainwindow/list_entries.h"
 #include "ui/mainwindow/main_window.h"
+#include "ui/mainwindow/report_page.h"
 #include "ui/mainwindow/status_panel.h"
-#include "controls/imagelistbox/timg_lbox.h"
+#include "ui/mainwindow/update_page.h"
 
 namespace kv {
 namespace {
@@ -56,8 +60,8 @@ void TMain::SpeedButton1Click(QObject* sender) {
   // open, when the driver's ScanRunning is off: no second run starts then.
   if (runInProgress_) return;
   std::optional<std::size_t> focused;
-  if (sender == imgLBox2_) {
-    const int row = imgLBox2_->currentRow();
+  if (sender == drivesPage_->ResourceList()) {
+    const int row = drivesPage_->ResourceList()->currentRow();
     if (row < 0) return;
     focused = static_cast<std::size_t>(row);
   }
@@ -75,10 +79,10 @@ void TMain::SpeedButton2Click() {
 
 void TMain::ScanRequest(const ScanRequestEvent& request) {
   if (runInProgress_) return;
-  const QListWidget& list =
-      request.List() == ScanRequestList::Resources ? static_cast<QListWidget&>(*imgLBox2_) : *imgLBox3_;
+  const std::vector<std::string> entries =
+      request.List() == ScanRequestList::Resources ? ResourceEntries() : DownloadFolderEntries();
   const RunScope run(runInProgress_);
-  runs_.RequestRun(EntriesOf(list), request.Index(), RunSettings());
+  runs_.RequestRun(entries, request.Index(), RunSettings());
   UpdateTrayTip();
 }
 
@@ -99,7 +103,7 @@ ScanRunSettings TMain::RunSettings() const {
   settings.CheckArchives = controllaZipFiles1_->isChecked();
   settings.CheckSubfolders = controllasottocartelle1_->isChecked();
   settings.SaveReport = salvaReport1_->isChecked();
-  settings.LogFileName = saveDialog1FileName_;
+  settings.LogFileName = reportPage_->LogFileName();
   settings.Pictures = strips_.HasStrips();
   return settings;
 }
@@ -117,7 +121,7 @@ std::string TMain::ClockCaption() { return status2_->text().toStdString(); }
 
 void TMain::SetClockCaption(const std::string& caption) { status2_->SetCaption(QString::fromStdString(caption)); }
 
-void TMain::SetConnectEnabled(bool enabled) { connectBTN_->setEnabled(enabled); }
+void TMain::SetConnectEnabled(bool enabled) { updatePage_->SetConnectEnabled(enabled); }
 
 void TMain::SetStopCommandEnabled(bool enabled) { stopScansione1_->setEnabled(enabled); }
 
@@ -134,7 +138,7 @@ void TMain::SetTimerRunning(bool running) {
 
 void TMain::ShowReportPage() { SelectTab(1); }
 
-void TMain::EmptyReportBox() { memo1_->clear(); }
+void TMain::EmptyReportBox() { reportPage_->EmptyReportBox(); }
 
 bool TMain::AskToOpenReport() {
   if (isMinimized()) showNormal();
@@ -147,14 +151,7 @@ bool TMain::AskToOpenReport() {
 
 void TMain::ShowMainWindow() { MostraKarvelon1Click(); }
 
-void TMain::OpenOrRaiseEnlargedReport() {
-  if (allargafinestra1_->isEnabled()) {
-    Allargafinestra1Click();
-  } else if (enlargedReport_) {
-    enlargedReport_->raise();
-    enlargedReport_->activateWindow();
-  }
-}
+void TMain::OpenOrRaiseEnlargedReport() { reportPage_->OpenOrRaiseEnlargedReport(); }
 
 void TMain::ShowError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), QString::fromStdString(text),

@@ -1,0 +1,98 @@
+#pragma once
+// The Report page (tab 1) and the report menu's commands. The page is Memo1,
+// the ReportListBox: one item per report entry, each drawn from its entry.
+// The commands save the report as a log now, open a log file in a viewer,
+// open the enlarged report window (from whose action list an action on the
+// infected files starts) and print the report.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/driverlink/driver_link.h"
+#include "report/report_list.h"
+#include "report/report_text.h"
+#include "ui/actions/action_animation.h"
+#include "ui/logviewer/log_viewer.h"
+#include "ui/mainwindow/page_services.h"
+#include "ui/reportdrawing/report_drawing.h"
+
+class QAction;
+
+namespace kv {
+
+class TimgLBox;
+
+// What the report page draws and acts on, besides the page services.
+struct ReportPageSources {
+  ReportList& Report;
+  const StatusWords& Words;
+  const ReportStrips& Strips;
+  QAction* SalvaReport1 = nullptr;      // check mark: save the report after each command run
+  QAction* Allargafinestra1 = nullptr;  // disabled while the enlarged report is open
+  DriverLink Driver;                    // the resident scanner, told to hold off during an action
+  std::function<std::vector<std::string>()> Drives;  // offered as destinations of copy and move
+};
+
+class ReportPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHorizontalExtent = 1024;
+
+  ReportPage(const PageServices& services, ReportPageSources sources, QWidget* parent = nullptr);
+
+  TimgLBox* Memo1() const { return memo1_; }
+  // The open enlarged report window, if any.
+  TForm4* EnlargedReport() const { return enlargedReport_; }
+
+  // SaveDialog1's file name: the log written after a command run; at start
+  // the settings' log file name, which OpenDialog2 offers too.
+  const std::string& LogFileName() const { return saveDialog1FileName_; }
+  void SetLogFileName(const std::string& fileName);
+
+  void SetBackground(const QPixmap& picture);
+  void ReleasePictures();
+  // Memo1's items go; the report itself is the window's to clear.
+  void EmptyReportBox();
+  // Both views of the report draw again.
+  void RepaintViews();
+
+  void SalvaReport1Click();
+  void VisualizzaLogfile1Click();
+  void Allargafinestra1Click();
+  void Stampa1Click();
+  // After a scan's question: opens the enlarged report, or brings it to the
+  // front when it is open.
+  void OpenOrRaiseEnlargedReport();
+
+  // Runs an action on the infected files of the report; both views of the
+  // report repaint afterwards. Returns what StartInfectedFileAction came to.
+  int InfectedFileAction(int action, const QString& actionText);
+
+ signals:
+  // The enlarged report's action list asks for an action on the infected
+  // files: the window decides whether it can start now.
+  void ActionChosen(int action, const QString& actionText);
+
+ private:
+  void Memo1DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state);
+  LogViewerServices ViewerServices();
+
+  const PageServices& services_;
+  ReportPageSources sources_;
+  ReportDrawingSources drawing_;
+  // The one animation of the report windows, and the one of the action windows.
+  ViewerAnimation animation_;
+  ActionAnimation actionAnimation_;
+  QPointer<TForm4> enlargedReport_;
+  std::string saveDialog1FileName_;  // SaveDialog1's file name
+  std::string openDialog2FileName_;  // OpenDialog2's file name
+
+  TimgLBox* memo1_ = nullptr;
+};
+
+}  // namespace kv
