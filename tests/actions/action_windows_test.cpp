@@ -2,12 +2,10 @@
 // run with its cancel, progress and animation, and the entry point the
 // report window calls. Modal dialogs are driven by code, never clicked.
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -25,6 +23,7 @@
 #include "controls/stepbar/step_bar.h"
 #include "report/report_list.h"
 #include "tests/actions/action_test_support.h"
+#include "tests/support/gui/gui_test.h"
 
 namespace kv::test {
 namespace {
@@ -38,40 +37,34 @@ std::string MessageText(MessageNumber number) { return "m" + std::to_string(numb
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// Runs `script` on the window that is modal once the next event loop runs.
-void OnNextModalWindow(std::function<void(QWidget*)> script) {
-  QTimer::singleShot(0, [script] { script(QApplication::activeModalWidget()); });
-}
-
-class ActionWindowTest : public testing::Test {
+class ActionWindowTest : public GuiTest {
  protected:
   ActionServices Services() {
     return ActionServices{.MessageText = MessageText,
                           .Animation = animation,
                           .Driver = DriverLink(scanner.path()),
-                          .ProgramFolder = scratch.Path(),
+                          .ProgramFolder = folder.Path(),
                           .CleanerTimeout = kCleanerTimeout,
-                          .RunModal = [](QDialog& window) { return window.exec(); },
+                          .RunModal = dialogs.Modal(),
                           .Drives = {"/"}};
   }
 
   // Infected files F0.EXE, F1.EXE, ... listed in the report.
   void AddInfectedFiles(int count) {
     for (int i = 0; i < count; ++i) {
-      const std::string path = scratch / ("F" + std::to_string(i) + ".EXE");
+      const std::string path = folder / ("F" + std::to_string(i) + ".EXE");
       WriteFile(path, "virus");
       report.AddReportEntry(path, "EICAR", kInfectedFileFlags);
     }
   }
 
-  ScratchFolder scratch;
-  FakeResidentScanner scanner{scratch / "driver.sock"};
+  FakeResidentScanner scanner{folder / "driver.sock"};
   ActionAnimation animation;
   ReportList report;
 };
 
 TEST_F(ActionWindowTest, DestinationDialogTakesItsCaptionsFromTheCatalogue) {
-  TFormDettagli dialog(MessageText, {"/"}, Q(scratch.Path()));
+  TFormDettagli dialog(MessageText, {"/"}, Q(folder.Path()));
   EXPECT_EQ(dialog.Label2()->text(), "m181");
   EXPECT_EQ(dialog.Button1()->text(), "m2");
   EXPECT_EQ(dialog.Button2()->text(), "m1");
@@ -79,11 +72,11 @@ TEST_F(ActionWindowTest, DestinationDialogTakesItsCaptionsFromTheCatalogue) {
 }
 
 TEST_F(ActionWindowTest, DestinationDialogGivesTheListedFolderWithASlash) {
-  ASSERT_EQ(::mkdir((scratch / "quarantine").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((folder / "quarantine").c_str(), 0755), 0);
   const struct {
     std::string folder;
     std::string destination;
-  } cases[] = {{scratch / "quarantine", scratch / "quarantine/"}, {"/", "/"}};
+  } cases[] = {{folder / "quarantine", folder / "quarantine/"}, {"/", "/"}};
   for (const auto& c : cases) {
     TFormDettagli dialog(MessageText, {"/"}, Q(c.folder));
     dialog.show();
@@ -103,7 +96,7 @@ TEST_F(ActionWindowTest, DestinationDialogCancelsByButtonEscapeAndClose) {
   };
   for (const auto& [name, cancel] : cancels) {
     SCOPED_TRACE(name);
-    TFormDettagli dialog(MessageText, {"/"}, Q(scratch.Path()));
+    TFormDettagli dialog(MessageText, {"/"}, Q(folder.Path()));
     dialog.show();
     cancel(dialog);
     EXPECT_EQ(dialog.result(), TFormDettagli::kModalCancel);
@@ -112,11 +105,11 @@ TEST_F(ActionWindowTest, DestinationDialogCancelsByButtonEscapeAndClose) {
 }
 
 TEST_F(ActionWindowTest, DriveListAndFolderListFollowEachOther) {
-  ASSERT_EQ(::mkdir((scratch / "usb").c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir((scratch / "usb/sub").c_str(), 0755), 0);
-  // The scratch folder stands in for a second mounted drive.
-  const std::string usb = scratch / "usb";
-  TFormDettagli dialog(MessageText, {"/", usb, scratch / "gone"}, "/");
+  ASSERT_EQ(::mkdir((folder / "usb").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((folder / "usb/sub").c_str(), 0755), 0);
+  // A folder of the test stands in for a second mounted drive.
+  const std::string usb = folder / "usb";
+  TFormDettagli dialog(MessageText, {"/", usb, folder / "gone"}, "/");
   EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 0);
 
   dialog.DriveComboBox1()->setCurrentIndex(1);
@@ -134,7 +127,7 @@ TEST_F(ActionWindowTest, DriveListAndFolderListFollowEachOther) {
   EXPECT_EQ(dialog.DirectoryListBox1()->Directory(), Q(usb + "/sub"));
   EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 1);
 
-  dialog.DirectoryListBox1()->setDirectory(Q(scratch.Path()));
+  dialog.DirectoryListBox1()->setDirectory(Q(folder.Path()));
   EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 0);
 }
 
@@ -152,7 +145,7 @@ TEST_F(ActionWindowTest, CancelAfterTheThirdEntryLeavesTheRestUntouched) {
     SCOPED_TRACE(i);
     const bool acted = i < 3;
     EXPECT_EQ(report.at(i)->Flags, acted ? kInfectedFileFlags | rfDeleted : kInfectedFileFlags);
-    EXPECT_EQ(Exists(scratch / ("F" + std::to_string(i) + ".EXE")), !acted);
+    EXPECT_EQ(Exists(folder / ("F" + std::to_string(i) + ".EXE")), !acted);
   }
   EXPECT_FALSE(window.Button1()->isEnabled());
   EXPECT_EQ(window.StepBar1()->progress(), 2);
@@ -173,10 +166,10 @@ TEST_F(ActionWindowTest, RunsToTheEndShowingPathAndStepAndIgnoresEscape) {
   });
 
   EXPECT_EQ(window.exec(), Tfcopia::kModalDone);
-  EXPECT_EQ(report.at(0)->TextOrEmpty(), scratch / "F0.VXE");
-  EXPECT_EQ(report.at(1)->TextOrEmpty(), scratch / "F1.VXE");
+  EXPECT_EQ(report.at(0)->TextOrEmpty(), folder / "F0.VXE");
+  EXPECT_EQ(report.at(1)->TextOrEmpty(), folder / "F1.VXE");
   EXPECT_EQ(window.azionelabel()->text(), "m179");
-  EXPECT_EQ(window.Targetlabel()->text(), Q(scratch / "F1.EXE"));
+  EXPECT_EQ(window.Targetlabel()->text(), Q(folder / "F1.EXE"));
   EXPECT_EQ(window.StepBar1()->progress(), 2);
   EXPECT_EQ(scanner.Codes(), kHoldThenRelease);
 }
@@ -212,37 +205,41 @@ TEST_F(ActionWindowTest, AllActionWindowsStepOneAnimation) {
 TEST_F(ActionWindowTest, CancellingTheDestinationStartsNothing) {
   AddInfectedFiles(1);
   QString caption;
-  OnNextModalWindow([&caption](QWidget* modal) {
-    auto* dialog = qobject_cast<TFormDettagli*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    caption = dialog->windowTitle();
-    dialog->Button1Click();
+  dialogs.On("FormDettagli", [&caption](QDialog& shown) {
+    caption = shown.windowTitle();
+    static_cast<TFormDettagli&>(shown).Button1Click();
+    return shown.result();
   });
   EXPECT_EQ(StartInfectedFileAction(1, "Muove  files infetti", report, Services()), kActionNotStarted);
   EXPECT_EQ(caption, "Muove  files infetti");
+  EXPECT_EQ(dialogs.shown, std::vector<QString>{"FormDettagli"});
   EXPECT_EQ(report.at(0)->Flags, kInfectedFileFlags);
-  EXPECT_TRUE(Exists(scratch / "F0.EXE"));
+  EXPECT_TRUE(Exists(folder / "F0.EXE"));
   EXPECT_TRUE(scanner.Codes().empty());
 }
 
 TEST_F(ActionWindowTest, MoveAsksForTheDestinationThenRuns) {
   AddInfectedFiles(2);
-  ASSERT_EQ(::mkdir((scratch / "quarantine").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((folder / "quarantine").c_str(), 0755), 0);
+  QStringList drivesOffered;
+  dialogs.On("FormDettagli", [&](QDialog& shown) {
+    auto& dialog = static_cast<TFormDettagli&>(shown);
+    for (int i = 0; i < dialog.DriveComboBox1()->count(); ++i) drivesOffered << dialog.DriveComboBox1()->itemText(i);
+    dialog.DirectoryListBox1()->setDirectory(Q(folder / "quarantine"));
+    dialog.Button2Click();
+    return dialog.result();
+  });
   QString actionCaption;
-  OnNextModalWindow([&](QWidget* modal) {
-    auto* dialog = qobject_cast<TFormDettagli*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->DirectoryListBox1()->setDirectory(Q(scratch / "quarantine"));
-    OnNextModalWindow([&actionCaption](QWidget* window) {
-      if (qobject_cast<Tfcopia*>(window)) actionCaption = window->windowTitle();
-    });
-    dialog->Button2Click();
+  dialogs.On("fcopia", [&actionCaption](QDialog& window) {
+    actionCaption = window.windowTitle();
+    return window.exec();
   });
   EXPECT_EQ(StartInfectedFileAction(1, "m177", report, Services()), kActionDone);
+  EXPECT_EQ(drivesOffered, QStringList{"/"});
   EXPECT_EQ(actionCaption, "m177");
   for (const char* name : {"F0.EXE", "F1.EXE"}) {
-    EXPECT_FALSE(Exists(scratch / name));
-    EXPECT_EQ(ReadFile(scratch / "quarantine/" + name), "virus");
+    EXPECT_FALSE(Exists(folder / name));
+    EXPECT_EQ(ReadFile(folder / "quarantine/" + name), "virus");
   }
   EXPECT_EQ(report.at(1)->Flags, kInfectedFileFlags | rfMoved);
   EXPECT_EQ(scanner.Codes(), kHoldThenRelease);
@@ -250,19 +247,13 @@ TEST_F(ActionWindowTest, MoveAsksForTheDestinationThenRuns) {
 
 TEST_F(ActionWindowTest, DeleteAsksForNoDestination) {
   AddInfectedFiles(1);
-  bool askedForFolder = false;
-  OnNextModalWindow([&askedForFolder](QWidget* modal) {
-    if (auto* dialog = qobject_cast<TFormDettagli*>(modal)) {
-      askedForFolder = true;
-      dialog->Button1Click();
-    }
-  });
   EXPECT_EQ(StartInfectedFileAction(2, "m178", report, Services()), kActionDone);
-  EXPECT_FALSE(askedForFolder);
+  EXPECT_EQ(dialogs.shown, std::vector<QString>{"fcopia"});
   EXPECT_EQ(report.at(0)->Flags, kInfectedFileFlags | rfDeleted);
 
   EXPECT_EQ(StartInfectedFileAction(5, "?", report, Services()), kActionNotStarted);
   EXPECT_EQ(StartInfectedFileAction(-1, "?", report, Services()), kActionNotStarted);
+  EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
 }  // namespace

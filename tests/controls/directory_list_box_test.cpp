@@ -2,10 +2,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "controls/imagelistbox/directory_list_box.h"
+#include "tests/support/gui/gui_test.h"
 #include "tests/controls/pixel_probe.h"
 
 namespace kv {
@@ -17,11 +17,11 @@ using test::kListColour;
 
 constexpr int kItemHeight = 18;
 
-class DirectoryListBoxTest : public testing::Test {
+class DirectoryListBoxTest : public test::GuiTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(root.isValid());
-    QDir dir(root.path());
+    root = QString::fromStdString(folder.MakeFolder("tree"));
+    QDir dir(root);
     for (const char* name : {"beta", "Alpha", ".hidden", "beta/inner"}) ASSERT_TRUE(dir.mkpath(name));
     QFile file(dir.filePath("note.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -42,12 +42,12 @@ class DirectoryListBoxTest : public testing::Test {
     return QStringList{"/"} + QDir::cleanPath(path).split('/', Qt::SkipEmptyParts);
   }
 
-  QTemporaryDir root;
+  QString root;  // the tree the tests list, in the test's folder
   DirectoryListBox list;
 };
 
 TEST_F(DirectoryListBoxTest, ListsThePathThenTheVisibleSubfolders) {
-  const QString top = QDir::cleanPath(root.path());
+  const QString top = QDir::cleanPath(root);
   ASSERT_TRUE(list.setDirectory(top + "/beta/../"));
   EXPECT_EQ(list.Directory(), top);
   EXPECT_EQ(names(), pathNames(top) + QStringList({"Alpha", "beta"}));
@@ -57,7 +57,7 @@ TEST_F(DirectoryListBoxTest, ListsThePathThenTheVisibleSubfolders) {
 }
 
 TEST_F(DirectoryListBoxTest, ActivatingAFolderOpensIt) {
-  const QString top = QDir::cleanPath(root.path());
+  const QString top = QDir::cleanPath(root);
   ASSERT_TRUE(list.setDirectory(top));
   QSignalSpy changes(&list, &DirectoryListBox::directoryChanged);
   emit list.itemActivated(list.item(list.count() - 1));
@@ -69,7 +69,7 @@ TEST_F(DirectoryListBoxTest, ActivatingAFolderOpensIt) {
 }
 
 TEST_F(DirectoryListBoxTest, RefusesWhatIsNotAFolder) {
-  const QString top = QDir::cleanPath(root.path());
+  const QString top = QDir::cleanPath(root);
   ASSERT_TRUE(list.setDirectory(top));
   for (const QString& bad : {top + "/note.txt", top + "/missing", QString()}) {
     EXPECT_FALSE(list.setDirectory(bad)) << bad.toStdString();
@@ -80,7 +80,7 @@ TEST_F(DirectoryListBoxTest, RefusesWhatIsNotAFolder) {
 TEST_F(DirectoryListBoxTest, GNDImageBacksItemsAndTheAreaBelow) {
   // Taller than the list, so the area below is one copy high.
   const int pictureWidth = 80, pictureHeight = 250;
-  const QString top = QDir::cleanPath(root.path());
+  const QString top = QDir::cleanPath(root);
   ASSERT_TRUE(list.setDirectory(top));
   list.show();
   QApplication::processEvents();

@@ -5,6 +5,7 @@
 
 #include "controls/imagelistbox/timg_lbox.h"
 #include "tests/controls/pixel_probe.h"
+#include "tests/support/gui/gui_test.h"
 
 namespace kv {
 namespace {
@@ -20,7 +21,7 @@ constexpr int kPictureWidth = 50;
 constexpr int kPictureHeight = 60;
 constexpr QRgb kItemColour = qRgb(0, 200, 0);
 
-class TimgLBoxTest : public testing::Test {
+class TimgLBoxTest : public test::GuiTest {
  protected:
   void SetUp() override {
     list.setObjectName("Memo1");

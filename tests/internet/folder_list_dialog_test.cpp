@@ -1,5 +1,5 @@
-// The download-folder dialog TFolderList, run through a RunModal of the tests'
-// own so that no dialog waits for a click.
+// The download-folder dialog TFolderList, run through the scripted dialogs so
+// that no dialog waits for a click.
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,18 +11,19 @@
 #include "ui/scheduledialog/modal_result.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "tests/internet/watch_test_support.h"
-#include "tests/settings/test_folder.h"
+#include "tests/support/gui/gui_test.h"
 
 namespace kv {
 namespace {
 
-class FolderListTest : public testing::Test {
+class FolderListTest : public test::GuiTest {
  protected:
   FolderListServices Services(const std::string& start) {
     FolderListServices services;
     services.MessageText = [](MessageNumber number) { return "m" + std::to_string(number); };
-    services.Drives = {"/", WithoutSlash(drive.Path())};
+    services.Drives = {"/", WithoutSlash(Drive())};
     services.StartFolder = start;
+    services.RunModal = dialogs.Modal();
     return services;
   }
 
@@ -31,11 +32,12 @@ class FolderListTest : public testing::Test {
     return path;
   }
 
-  test::TestFolder drive;
+  // The test's folder stands in for a second drive.
+  const std::string& Drive() const { return folder.Path(); }
 };
 
 TEST_F(FolderListTest, CreationTakesTheTextsOfTheTaggedControls) {
-  TFolderList dialog(Services(drive.Path()));
+  TFolderList dialog(Services(Drive()));
   EXPECT_EQ(dialog.windowTitle(), "Internet Download");
   EXPECT_EQ(dialog.findChild<QLabel*>("Label1")->text(), "m222");
   EXPECT_EQ(dialog.findChild<QPushButton*>("BitBtn1")->text(), "m2");
@@ -45,50 +47,48 @@ TEST_F(FolderListTest, CreationTakesTheTextsOfTheTaggedControls) {
 
 // The panel shortens a long folder to fit; the folder added is the tree's own.
 TEST_F(FolderListTest, OkGivesTheTreesFolderInFullEvenWhenThePanelShortensIt) {
-  std::string deep = drive.Path();
+  std::string deep = Drive();
   for (int level = 0; level < 4; ++level) deep += "a-rather-long-folder-name-for-downloads-" + std::to_string(level) + "/";
   test::MakeFolder(deep);
 
-  FolderListServices services = Services(deep);
-  services.RunModal = [&](QDialog& shown) {
+  dialogs.On("FolderList", [&](QDialog& shown) {
     auto& dialog = static_cast<TFolderList&>(shown);
     const QString panel = dialog.DirName()->text();
     EXPECT_NE(panel.toStdString(), WithoutSlash(deep));
     EXPECT_TRUE(panel.contains(QChar(0x2026))) << panel.toStdString();
     dialog.BitBtn2Click();
     return dialog.result();
-  };
-  EXPECT_EQ(ChooseDownloadFolder(services), WithoutSlash(deep));
+  });
+  EXPECT_EQ(ChooseDownloadFolder(Services(deep)), WithoutSlash(deep));
 }
 
 TEST_F(FolderListTest, CancelAndEscapeGiveNoFolder) {
-  FolderListServices services = Services(drive.Path());
-  services.RunModal = [](QDialog& shown) {
+  dialogs.On("FolderList", [](QDialog& shown) {
     static_cast<TFolderList&>(shown).BitBtn1Click();
     return shown.result();
-  };
-  EXPECT_EQ(ChooseDownloadFolder(services), std::nullopt);
+  });
+  EXPECT_EQ(ChooseDownloadFolder(Services(Drive())), std::nullopt);
 
-  services.RunModal = [](QDialog& shown) {
+  dialogs.On("FolderList", [](QDialog& shown) {
     auto& dialog = static_cast<TFolderList&>(shown);
     dialog.show();
     QTest::keyClick(dialog.DirectoryListBox1(), Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), kModalCancel);
     return dialog.result();
-  };
-  EXPECT_EQ(ChooseDownloadFolder(services), std::nullopt);
+  });
+  EXPECT_EQ(ChooseDownloadFolder(Services(Drive())), std::nullopt);
 }
 
 TEST_F(FolderListTest, TheDriveListAndTheTreeFollowEachOther) {
-  test::MakeFolder(drive / "downloads");
+  folder.MakeFolder("downloads");
   TFolderList dialog(Services("/"));
   EXPECT_EQ(dialog.Folder(), "/");
   EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 0);
 
   emit dialog.DriveComboBox1()->activated(1);  // the user picks the second drive
-  EXPECT_EQ(dialog.Folder(), WithoutSlash(drive.Path()));
+  EXPECT_EQ(dialog.Folder(), WithoutSlash(Drive()));
 
-  dialog.DirectoryListBox1()->setDirectory(QString::fromStdString(drive / "downloads"));
+  dialog.DirectoryListBox1()->setDirectory(QString::fromStdString(folder / "downloads"));
   EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 1);
   dialog.DirectoryListBox1()->setDirectory("/");
   EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 0);
@@ -96,7 +96,7 @@ TEST_F(FolderListTest, TheDriveListAndTheTreeFollowEachOther) {
 }
 
 TEST_F(FolderListTest, AStartFolderThatIsGoneStartsAtTheHomeFolder) {
-  TFolderList dialog(Services(drive / "missing"));
+  TFolderList dialog(Services(folder / "missing"));
   EXPECT_EQ(dialog.Folder(), QDir::homePath().toStdString());
 }
 

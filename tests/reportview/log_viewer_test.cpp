@@ -8,14 +8,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "controls/imagelistbox/timg_lbox.h"
+#include "tests/support/gui/gui_test.h"
 #include "ui/logviewer/log_viewer.h"
 
 namespace kv {
@@ -32,15 +31,12 @@ QPixmap SolidPicture(QSize size, QRgb colour) {
   return picture;
 }
 
-// Lets windows that closed free themselves.
-void FreeClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-class ReportWindowTest : public testing::Test {
+class ReportWindowTest : public test::GuiTest {
  protected:
   void TearDown() override {
     for (const QPointer<TForm4>& window : windows)
       if (window) window->close();
-    FreeClosedWindows();
+    GuiTest::TearDown();
   }
 
   LogViewerServices Services(int colourDepth = 32) {
@@ -57,9 +53,7 @@ class ReportWindowTest : public testing::Test {
   }
 
   std::string WriteLog(const std::string& name, const std::string& bytes) {
-    const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return folder.Write(name, bytes);
   }
 
   int framesLoaded = 0;
@@ -68,7 +62,6 @@ class ReportWindowTest : public testing::Test {
     return SolidPicture(QSize(67, 56), FrameColour(name.toInt()));
   }};
   std::vector<QString> picturesAsked;
-  QTemporaryDir folder;
   std::vector<QPointer<TForm4>> windows;
 };
 
@@ -107,7 +100,7 @@ TEST_F(ReportWindowTest, EmptyLogFileShowsOnlyTheBlank) {
 }
 
 TEST_F(ReportWindowTest, UnreadableLogFileOpensNoWindow) {
-  EXPECT_THROW(TForm4::ShowLogFile(Services(), folder.filePath("missing.log").toStdString()), std::runtime_error);
+  EXPECT_THROW(TForm4::ShowLogFile(Services(), folder / "missing.log"), std::runtime_error);
   EXPECT_EQ(animation.OpenWindows(), 0);
   for (QWidget* widget : QApplication::topLevelWidgets()) EXPECT_NE(widget->objectName(), "Form4");
 }

@@ -7,7 +7,7 @@
 #include "controls/imagelistbox/timg_lbox.h"
 #include "ui/reportdrawing/report_drawing.h"
 #include "ui/logviewer/log_viewer.h"
-#include "resources/pictures/pictures.h"
+#include "tests/support/gui/gui_test.h"
 
 namespace kv {
 namespace {
@@ -16,10 +16,8 @@ constexpr int kItemHeight = 19;
 constexpr QRgb kKey = qRgb(0, 0, 255);
 constexpr QRgb kListColour = qRgb(0, 0, 128);
 
-class ProgramPicturesTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { InitPictures(); }
-};
+// The program's pictures are ready in every GUI test.
+using ProgramPicturesTest = test::GuiTest;
 
 int CountPixels(const QImage& image, QRect area, QRgb colour) {
   int count = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/imagelistbox/timg_lbox.h"
+#include "tests/support/gui/gui_test.h"
 #include "ui/reportdrawing/report_drawing.h"
 
 namespace kv {
@@ -111,7 +112,7 @@ testing::AssertionResult SameImage(const QImage& actual, const QImage& expected)
   return testing::AssertionSuccess();
 }
 
-class ReportDrawingTest : public testing::Test {
+class ReportDrawingTest : public test::GuiTest {
  protected:
   void SetUp() override {
     list.setItemHeight(kItemHeight);

@@ -1,6 +1,6 @@
 // The scheduler dialog TForm2 and the schedule toggle's use of it. Dialogs are
-// never left waiting for a click: the tests call the handlers, or run the
-// dialog through a RunModal of their own.
+// never left waiting for a click: the tests call the handlers, or answer the
+// dialog through the scripted dialogs.
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,12 +13,12 @@
 #include "catalogue/message_numbers.h"
 #include "ui/scheduledialog/scheduler_dialog.h"
 #include "ui/scheduledialog/up_down.h"
-#include "tests/settings/test_folder.h"
+#include "tests/support/gui/gui_test.h"
 
 namespace kv {
 namespace {
 
-class SchedulerDialogTest : public testing::Test {
+class SchedulerDialogTest : public test::GuiTest {
  protected:
   SchedulerDialogServices Services(int colourDepth = 32) {
     SchedulerDialogServices services;
@@ -32,13 +32,13 @@ class SchedulerDialogTest : public testing::Test {
       return picture;
     };
     services.ShowError = [this](const std::string& text) { errors.push_back(text); };
+    services.RunModal = dialogs.Modal();
     return services;
   }
 
   std::string SettingsFile() const { return folder / "KARVELON.INI"; }
   std::string Stored() const { return folder.Read("KARVELON.INI"); }
 
-  test::TestFolder folder;
   std::vector<QString> picturesAsked;
   std::vector<std::string> errors;
 };
@@ -147,9 +147,9 @@ TEST_F(SchedulerDialogTest, OkStoresTheChoiceAndEndsWithTheOkResult) {
       {33, 0, " 7 ", "99", "[Timer]\r\nDay=33\r\nMonth=0\r\nHour=7\r\nMin=99\r\n"},
   };
   for (const Case& c : cases) {
-    test::TestFolder fresh;
+    const std::string fresh = folder.MakeFolder("case" + std::to_string(&c - cases));
     SchedulerDialogServices services = Services();
-    services.SettingsFile = fresh / "KARVELON.INI";
+    services.SettingsFile = fresh + "KARVELON.INI";
     TForm2 dialog(services);
     dialog.ComboBox1()->setCurrentIndex(c.day);
     dialog.ComboBox2()->setCurrentIndex(c.month);
@@ -157,7 +157,7 @@ TEST_F(SchedulerDialogTest, OkStoresTheChoiceAndEndsWithTheOkResult) {
     dialog.Edit2()->setText(c.minute);
     dialog.Button2Click();
     EXPECT_EQ(dialog.result(), kModalOk);
-    EXPECT_EQ(fresh.Read("KARVELON.INI"), c.stored) << c.hour << ":" << c.minute;
+    EXPECT_EQ(folder.Read(fresh + "KARVELON.INI"), c.stored) << c.hour << ":" << c.minute;
   }
   EXPECT_TRUE(errors.empty());
 }
@@ -223,8 +223,7 @@ TEST_F(SchedulerDialogTest, EnterInAFieldIsOk) {
 // OK stores and takes the new schedule.
 TEST_F(SchedulerDialogTest, ChoosingAScheduleShowsTheStoredOneAndTakesItOnOk) {
   folder.Write("KARVELON.INI", "[Timer]\r\nDay=31\r\nMonth=2\r\nHour=9\r\n");
-  SchedulerDialogServices services = Services();
-  services.RunModal = [](QDialog& shown) {
+  dialogs.On("Form2", [](QDialog& shown) {
     auto& dialog = static_cast<TForm2&>(shown);
     EXPECT_EQ(dialog.ComboBox1()->currentIndex(), 31);
     EXPECT_EQ(dialog.ComboBox2()->currentIndex(), 2);
@@ -234,9 +233,9 @@ TEST_F(SchedulerDialogTest, ChoosingAScheduleShowsTheStoredOneAndTakesItOnOk) {
     dialog.Edit2()->setText("15");
     dialog.Button2Click();
     return dialog.result();
-  };
+  });
   ScanSchedule schedule{0, 0, 0, 0, true};
-  EXPECT_TRUE(ChooseScanSchedule(services, schedule));
+  EXPECT_TRUE(ChooseScanSchedule(Services(), schedule));
   EXPECT_EQ(schedule.Day, kEveryDayItem);
   EXPECT_EQ(schedule.Month, 2);
   EXPECT_EQ(schedule.Hour, 9);
@@ -247,17 +246,16 @@ TEST_F(SchedulerDialogTest, ChoosingAScheduleShowsTheStoredOneAndTakesItOnOk) {
 TEST_F(SchedulerDialogTest, CancelLeavesTheScheduleAndTheStoredOneAsTheyWere) {
   const std::string before = "[Timer]\r\nDay=99\r\nMonth=-7\r\nHour=9\r\nMin=5\r\n";
   folder.Write("KARVELON.INI", before);
-  SchedulerDialogServices services = Services();
-  services.RunModal = [](QDialog& shown) {
+  dialogs.On("Form2", [](QDialog& shown) {
     auto& dialog = static_cast<TForm2&>(shown);
     EXPECT_EQ(dialog.ComboBox1()->currentIndex(), -1) << "a stored item outside the list chooses nothing";
     EXPECT_EQ(dialog.ComboBox2()->currentIndex(), -1);
     dialog.ComboBox1()->setCurrentIndex(3);
     dialog.Button1Click();
     return dialog.result();
-  };
+  });
   ScanSchedule schedule{1, 2, 3, 4, true};
-  EXPECT_FALSE(ChooseScanSchedule(services, schedule));
+  EXPECT_FALSE(ChooseScanSchedule(Services(), schedule));
   EXPECT_EQ(schedule.Day, 1);
   EXPECT_EQ(schedule.Month, 2);
   EXPECT_EQ(schedule.Hour, 3);

@@ -98,7 +98,7 @@ class ScheduleTest : public AutomaticTest, public testing::WithParamInterface<Sc
 TEST_P(ScheduleTest, ADueMomentScansTheResourceListOnceWhenTheToggleIsDown) {
   const std::string sample = folder.MakeFolder("sample");
   folder.Write("sample/eicar.com", EicarText());
-  folder.WriteResourceList({sample});
+  WriteResourceList({sample});
   WriteSettings(std::string("[Timer]\r\nActive=") + GetParam().timerActive +
                 "\r\nDay=38\r\nMonth=12\r\nHour=10\r\nMin=30\r\n");
   clock = HalfPastTen;
@@ -173,7 +173,7 @@ TEST_F(AutomaticTest, InternetModeScansTheDownloadFolderThatChanged) {
 TEST_F(AutomaticTest, SwitchingInternetModeDuringAScanLeavesTheTimerToTheScan) {
   const std::string sample = folder.MakeFolder("sample");
   for (const char* name : {"a.com", "b.com", "c.com"}) folder.Write(std::string("sample/") + name, "plain");
-  folder.WriteResourceList({sample});
+  WriteResourceList({sample});
   WriteDownloadFolders({folder.MakeFolder("downloads")});
   TMain& window = Window();
   auto* timer = Find<QTimer>("Timer1");

@@ -48,7 +48,7 @@ TEST_F(CommandsTest, PrintingWritesTheTitleAndTheReportLines) {
   if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout";
   TMain& window = Window();
   FillReport(window.Report());
-  const std::string pdf = folder.Root() + "printout.pdf";
+  const std::string pdf = folder / "printout.pdf";
   dialogs.On("PrintDialog1", [&](QDialog& dialog) {
     QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -72,7 +72,7 @@ TEST_F(CommandsTest, PrintingWritesTheTitleAndTheReportLines) {
 TEST_F(CommandsTest, APrintDialogCancelledPrintsNothing) {
   TMain& window = Window();
   FillReport(window.Report());
-  const std::string pdf = folder.Root() + "printout.pdf";
+  const std::string pdf = folder / "printout.pdf";
   dialogs.On("PrintDialog1", [&](QDialog& dialog) {
     static_cast<QPrintDialog&>(dialog).printer()->setOutputFileName(QString::fromStdString(pdf));
     return int(QDialog::Rejected);
@@ -86,7 +86,7 @@ TEST_F(CommandsTest, SavingTheReportAsksForTheLogAndWritesItNow) {
   TMain& window = Window();
   FillReport(window.Report());
   auto* salvaReport1 = Find<QAction>("SalvaReport1");
-  const std::string log = folder.Root() + "chosen.LOG";
+  const std::string log = folder / "chosen.LOG";
 
   // Cancelled: the check mark goes back.
   salvaReport1->trigger();
@@ -116,7 +116,7 @@ TEST_F(CommandsTest, ALogFileOpensInAViewerAndAnUnreadableOneInTheErrorBox) {
   EXPECT_TRUE(viewers.front()->LogMode());
   EXPECT_EQ(Items(*viewers.front()->ReportBox()), (std::vector<std::string>{"first line", "second line", " "}));
 
-  dialogs.On("OpenDialog2", ChooseFile(folder.Root() + "missing.LOG"));
+  dialogs.On("OpenDialog2", ChooseFile(folder / "missing.LOG"));
   Find<QAction>("VisualizzaLogfile1")->trigger();
   EXPECT_EQ(dialogs.errors.size(), 1u);
   EXPECT_EQ(window.findChildren<TForm4*>().size(), 1);
@@ -141,7 +141,7 @@ TEST_F(CommandsTest, TheEnlargedReportMirrorsTheReportAndGivesBackItsMenuItem) {
 TEST_F(CommandsTest, TheResourceListTakesFoldersAndFilesOnceAndLetsThemGo) {
   const std::string added = folder.MakeFolder("added");
   const std::string file = folder.Write("single.exe", "MZ");
-  folder.WriteResourceList({});
+  WriteResourceList({});
   Window();
   auto* list = Find<TimgLBox>("imgLBox2");
   auto* tree = Find<DirectoryListBox>("DirectoryListBox1");
@@ -205,7 +205,7 @@ TEST_F(CommandsTest, TheViruslistPageListsTheKnownVirusesOrSaysTheListIsMissing)
   tabs->setCurrentIndex(0);
   EXPECT_EQ(names->count(), 0);
 
-  std::filesystem::remove(folder.ProgramFolder() + "virus.lst");
+  std::filesystem::remove(ProgramFolder() + "virus.lst");
   tabs->setCurrentIndex(3);
   EXPECT_EQ(Items(*names), std::vector<std::string>{Text(msg::kVirusListMissing)});
 }

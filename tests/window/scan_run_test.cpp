@@ -58,7 +58,7 @@ TEST_F(ScanRunTest, CommandRunReportsTheTestFileAndTheArchiveHoldingIt) {
   const Bytes zip = ZipWriter().AddDeflated("eicar.com", ToBytes(EicarText())).Build();
   folder.Write("sample/eicar.zip", std::string_view(reinterpret_cast<const char*>(zip.data()), zip.size()));
   folder.Write("sample/notes.txt", "nothing to see here");
-  folder.WriteResourceList({sample});
+  WriteResourceList({sample});
   dialogs.On("Question", [](QDialog&) { return int(QMessageBox::Ok); });
   TMain& window = Window();
 
@@ -105,7 +105,7 @@ TEST_F(ScanRunTest, CommandRunReportsTheTestFileAndTheArchiveHoldingIt) {
   // Saving is on at a first start: the log holds the same lines.
   std::string expectedLog;
   for (const std::string& line : lines) expectedLog += line + "\r\n";
-  EXPECT_EQ(folder.Read(folder.ProgramFolder() + "report.log"), expectedLog);
+  EXPECT_EQ(folder.Read(ProgramFolder() + "report.log"), expectedLog);
 
   // The question was asked, and OK opened the enlarged report.
   EXPECT_EQ(std::count(dialogs.shown.begin(), dialogs.shown.end(), "Question"), 1);
@@ -121,7 +121,7 @@ TEST_F(ScanRunTest, CommandRunReportsTheTestFileAndTheArchiveHoldingIt) {
 TEST_F(ScanRunTest, DuringARunTheStartCommandsTheTimerAndTheUpdatePageWait) {
   const std::string sample = folder.MakeFolder("sample");
   folder.Write("sample/a.com", "plain");
-  folder.WriteResourceList({sample});
+  WriteResourceList({sample});
   TMain& window = Window();
   auto* timer1 = window.findChild<QTimer*>("Timer1");
   ASSERT_TRUE(timer1->isActive());
@@ -163,7 +163,7 @@ TEST_F(ScanRunTest, StatusTwoDrawsTheProgressOfAnArchiveMember) {
   const std::string sample = folder.MakeFolder("sample");
   const Bytes zip = ZipWriter().AddDeflated("eicar.com", ToBytes(EicarText())).Build();
   folder.Write("sample/eicar.zip", std::string_view(reinterpret_cast<const char*>(zip.data()), zip.size()));
-  folder.WriteResourceList({sample});
+  WriteResourceList({sample});
   Window();
   auto* status2 = Find<StatusPanel>("Status2");
 
@@ -188,7 +188,7 @@ TEST_F(ScanRunTest, StatusTwoDrawsTheProgressOfAnArchiveMember) {
 TEST_F(ScanRunTest, StopDuringTheFirstEntryEndsTheRunWithItsCountsSoFar) {
   std::vector<std::string> entries = EmptyFolders(3);
   for (const char* name : {"a.com", "b.com", "c.com"}) folder.Write(std::string("entry1/") + name, "plain");
-  folder.WriteResourceList(entries);
+  WriteResourceList(entries);
   TMain& window = Window();
 
   // The walk lets the window handle its events before each folder entry:
@@ -208,7 +208,7 @@ TEST_F(ScanRunTest, StopDuringTheFirstEntryEndsTheRunWithItsCountsSoFar) {
 TEST_F(ScanRunTest, ClosingDuringARunOnlyStopsIt) {
   std::vector<std::string> entries = EmptyFolders(2);
   for (const char* name : {"a.com", "b.com"}) folder.Write(std::string("entry1/") + name, "plain");
-  folder.WriteResourceList(entries);
+  WriteResourceList(entries);
   TMain& window = Window();
 
   bool closedDuringRun = true;
@@ -227,7 +227,7 @@ TEST_F(ScanRunTest, ClosingDuringARunOnlyStopsIt) {
 
 TEST_F(ScanRunTest, ADoubleClickScansOnlyTheFocusedEntry) {
   std::vector<std::string> entries = EmptyFolders(3);
-  folder.WriteResourceList(entries);
+  WriteResourceList(entries);
   Window();
   auto* list = Find<TimgLBox>("imgLBox2");
   const QRect third = list->visualItemRect(list->item(2));
@@ -254,7 +254,7 @@ class GrandTotalsTest : public ScanRunTest, public testing::WithParamInterface<T
 TEST_P(GrandTotalsTest, FollowTheNumberOfEntries) {
   const TotalsCase& c = GetParam();
   const std::vector<std::string> entries = EmptyFolders(c.entries);
-  folder.WriteResourceList(entries);
+  WriteResourceList(entries);
   TMain& window = Window();
 
   if (c.request) {
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, GrandTotalsTest,
 TEST_F(ScanRunTest, ARequestScansTheDownloadFolderItNames) {
   const std::string downloads = folder.MakeFolder("downloads");
   folder.Write("downloads/eicar.com", EicarText());
-  folder.WriteResourceList(EmptyFolders(1));
+  WriteResourceList(EmptyFolders(1));
   folder.Write("program/auto.cfg", folder.MakeFolder("other") + "\r\n" + downloads + "\r\n");
   dialogs.On("Question", [](QDialog&) { return int(QMessageBox::Ok); });
   TMain& window = Window();

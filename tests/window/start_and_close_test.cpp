@@ -194,15 +194,15 @@ INSTANTIATE_TEST_SUITE_P(Depths, DepthTest,
                                          DepthCase{4, false, false, false, true, QColor(Qt::white)}));
 
 TEST_F(StartTest, MissingPictureFilesAreReportedAndTheStartGoesOn) {
-  std::filesystem::remove(folder.ProgramFolder() + "40.bmp");
-  std::filesystem::remove(folder.ProgramFolder() + "St2.bmp");
+  std::filesystem::remove(ProgramFolder() + "40.bmp");
+  std::filesystem::remove(ProgramFolder() + "St2.bmp");
   bool splashShowsText = false;
   dialogs.On("Form1", [&](QDialog& dialog) {
     splashShowsText = !static_cast<TForm1&>(dialog).ShowsPicture() &&
                       dialog.findChild<QWidget*>("Panel1")->isVisibleTo(&dialog);
     return int(QDialog::Accepted);
   });
-  folder.WriteResourceList({"/somewhere/"});
+  WriteResourceList({"/somewhere/"});
   TMain& window = Window();
 
   ASSERT_EQ(dialogs.errors.size(), 2u);
@@ -271,9 +271,9 @@ TEST_F(StartTest, SettingsAndListsAreWrittenOnClose) {
   EXPECT_FALSE(ini.ReadBool("Internet", "Active", true));
   EXPECT_FALSE(ini.ReadBool("SaveLog", "Active", true));
   // The log's name is written whatever saving says.
-  EXPECT_EQ(ini.ReadString("LogFile", "Active", ""), folder.ProgramFolder() + "report.log");
-  EXPECT_EQ(ReadListFile(folder.ProgramFolder() + "List.cfg"), (std::vector<std::string>{"/", added}));
-  EXPECT_EQ(ReadListFile(folder.ProgramFolder() + "auto.cfg"), std::vector<std::string>{download});
+  EXPECT_EQ(ini.ReadString("LogFile", "Active", ""), ProgramFolder() + "report.log");
+  EXPECT_EQ(ReadListFile(ProgramFolder() + "List.cfg"), (std::vector<std::string>{"/", added}));
+  EXPECT_EQ(ReadListFile(ProgramFolder() + "auto.cfg"), std::vector<std::string>{download});
 }
 
 TEST_F(StartTest, WithSavingOffAtStartTheLogNameIsWrittenEmpty) {
@@ -287,7 +287,7 @@ TEST_F(StartTest, WithSavingOffAtStartTheLogNameIsWrittenEmpty) {
 TEST_F(StartTest, ASettingsFileThatCannotBeWrittenIsReportedAtClose) {
   TMain& window = Window();
   // A folder where the list file should be: nothing can be written there.
-  std::filesystem::create_directories(folder.ProgramFolder() + "List.cfg/inside");
+  std::filesystem::create_directories(ProgramFolder() + "List.cfg/inside");
   ASSERT_TRUE(window.close());
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_TRUE(dialogs.errors[0].contains("List.cfg"));

@@ -8,12 +8,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "catalogue/catalogue_record.h"
+#include "tests/support/gui/gui_test.h"
 #include "ui/mainwindow/report_printing.h"
 #include "ui/mainwindow/status_panel.h"
 #include "ui/mainwindow/tray_tip.h"
@@ -59,7 +57,7 @@ TEST(StatusPanel, DrawsTheMembersProgressUntilTheNextCaption) {
 }
 
 // A catalogue of two messages in language 1, written by code.
-std::string WriteCatalogue(const QTemporaryDir& dir) {
+std::string WriteCatalogue(const GuiFolder& folder) {
   const std::string texts[] = {"OK text", "Hint text"};
   const MessageNumber numbers[] = {1, 101};
   std::string bytes;
@@ -71,14 +69,13 @@ std::string WriteCatalogue(const QTemporaryDir& dir) {
     offset += std::uint32_t(texts[i].size());
   }
   for (const std::string& text : texts) bytes += text;
-  const std::string path = dir.filePath("langua.ge").toStdString();
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
+  return folder.Write("langua.ge", bytes);
 }
 
-TEST(WindowTexts, NumbersBecomeCatalogueTextsAndOthersKeepTheirDesign) {
-  QTemporaryDir dir;
-  MessageCatalogue catalogue(WriteCatalogue(dir));
+using WindowTexts = GuiTest;
+
+TEST_F(WindowTexts, NumbersBecomeCatalogueTextsAndOthersKeepTheirDesign) {
+  MessageCatalogue catalogue(WriteCatalogue(folder));
   catalogue.SetLanguageNumber(1);
   QWidget form;
   auto* byLowBits = new QLabel("design", &form);
@@ -108,11 +105,12 @@ TEST(WindowTexts, NumbersBecomeCatalogueTextsAndOthersKeepTheirDesign) {
   EXPECT_EQ(item->statusTip(), "Hint text");
 }
 
-TEST(ReportPrinting, LongReportsGoOnOverSeveralPages) {
+using ReportPrinting = GuiTest;
+
+TEST_F(ReportPrinting, LongReportsGoOnOverSeveralPages) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
   if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout";
-  QTemporaryDir dir;
-  const QString pdf = dir.filePath("long.pdf");
+  const QString pdf = QString::fromStdString(folder / "long.pdf");
   ReportList report;
   for (int i = 1; i <= 150; ++i) report.AddReportEntry("line " + std::to_string(i), "", 0);
   QPrinter printer;

@@ -1,82 +1,40 @@
 #pragma once
-// What the main window's tests share: scripted dialogs, a folder of their own
-// for each test (program folder, settings, home, temporary files), and a
-// fixture that makes the window and reads its report.
+// What the main window's tests share, on top of the GUI tests' base: the
+// program folder of each test (the built data files copied), and a fixture
+// that makes the window and reads its report.
 
-#include <QDialog>
 #include <QString>
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include <QTemporaryDir>
-
+#include "tests/support/gui/gui_test.h"
 #include "ui/mainwindow/main_window.h"
-#include "ui/interaction/user_interaction.h"
 
 namespace kv::test {
-
-// Answers the window's dialogs by their object names ("Form1", "Question",
-// "ErrorBox", "SaveDialog1", ...) and records every one shown. Without a
-// script the splash closes at once, the question is answered Cancel and any
-// other dialog is cancelled.
-class ScriptedInteraction : public UserInteraction {
- public:
-  using Answer = std::function<int(QDialog&)>;
-
-  void On(const QString& name, Answer answer) { script_[name] = std::move(answer); }
-
-  int RunModal(QDialog& dialog) override;
-  bool OpenWithDesktop(const QString& path) override;
-
-  std::vector<QString> shown;   // object names, in order
-  std::vector<QString> errors;  // texts of the error boxes
-  std::vector<QString> opened;  // files handed to the desktop
-
- private:
-  std::map<QString, Answer> script_;
-};
 
 // Answers the scheduler dialog with OK on what it shows.
 ScriptedInteraction::Answer AcceptSchedule();
 
-// Answers a file dialog by choosing `path`.
-ScriptedInteraction::Answer ChooseFile(const std::string& path);
-
 // The 68 characters of the EICAR anti-virus test file.
 std::string EicarText();
 
-class WindowTestFolder {
- public:
-  // Copies the built program folder's data files and points HOME,
-  // XDG_CONFIG_HOME and XDG_RUNTIME_DIR into the new folder.
-  WindowTestFolder();
-
-  std::string Root() const;                 // ends with "/"
-  std::string ProgramFolder() const;        // ends with "/"
-  std::string SettingsFile() const;
-  // Writes a file (creating its folders) under the root; returns its path.
-  std::string Write(const std::string& name, std::string_view bytes) const;
-  // Makes a folder under the root; returns it ending with "/".
-  std::string MakeFolder(const std::string& name) const;
-  std::string Read(const std::string& path) const;
-  void WriteResourceList(const std::vector<std::string>& entries) const;
-
-  MainWindowSetup Setup(ScriptedInteraction& dialogs, int colourDepth) const;
-
- private:
-  QTemporaryDir dir_;
-};
-
-class WindowTest : public testing::Test {
+class WindowTest : public GuiTest {
  protected:
+  // Copies the built program folder's data files into the test's folder.
+  WindowTest();
   void TearDown() override;
+
+  // Ends with "/".
+  std::string ProgramFolder() const { return folder / "program/"; }
+  void WriteResourceList(const std::vector<std::string>& entries) const;
+  // What the window is made with: the test's folders, a mount table of one
+  // file system, no resident scanner, the scripted dialogs.
+  MainWindowSetup Setup(int colourDepth);
 
   // Makes the window (once) and shows it.
   TMain& Window(int colourDepth = 32);
@@ -101,8 +59,6 @@ class WindowTest : public testing::Test {
     DuringScan([] { return true; }, std::move(action));
   }
 
-  WindowTestFolder folder;
-  ScriptedInteraction dialogs;
   // The local time the window's tick reads; the real clock when unset.
   std::function<std::tm()> clock;
   std::unique_ptr<TMain> window_;

@@ -1,5 +1,6 @@
-// The action windows need a QApplication and the program's pictures; the tests
-// draw offscreen, with no display.
+// The main() of the GUI tests: a QApplication that draws offscreen, with no
+// display (unless QT_QPA_PLATFORM names another platform), and the program's
+// pictures ready as Qt resources.
 #include <QApplication>
 #include <gtest/gtest.h>
 
