@@ -34,7 +34,7 @@ std::string ClockCaption(const std::tm& now) { return FormatDateTime(kClockPictu
 
 void ScheduleTick(ScanSchedule& schedule, const ScheduleTickState& state, const std::tm& now,
                   const ScheduledScanPoster& post) {
-  if (state.ScanRunning || !state.TimerActive) return;
+  if (state.Busy || !state.TimerActive) return;
   if (!DayMatches(schedule, now) || !MonthMatches(schedule, now)) return;
 
   if (now.tm_min != schedule.Minute) schedule.Fired = false;

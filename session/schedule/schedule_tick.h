@@ -28,7 +28,9 @@ inline constexpr int kEveryEntry = -1;
 
 // What the main window knows at the tick.
 struct ScheduleTickState {
-  bool ScanRunning = false;  // a scan (or the About box) is running: nothing is tested
+  // The window cannot start a scan now (a scan or an action runs, the About
+  // box is open): nothing is tested.
+  bool Busy = false;
   bool TimerActive = false;  // SpeedButton6 is down
 };
 

@@ -35,7 +35,7 @@ std::string Stamp(const std::tm& time) {
 
 ScanSchedule Schedule(int day, int month, int hour, int minute) { return {day, month, hour, minute, false}; }
 
-constexpr ScheduleTickState kActive{.ScanRunning = false, .TimerActive = true};
+constexpr ScheduleTickState kActive{.Busy = false, .TimerActive = true};
 
 // Runs the schedule through a whole year with a tick in every minute and
 // returns the moments at which it asked for a scan.
@@ -108,7 +108,7 @@ TEST(ScheduleRules, AScanEndingInsideTheDueMinuteIsNotStartedAgain) {
   std::vector<std::string> requests;
   bool scanRunning = false;
   const auto tick = [&](const std::tm& now) {
-    ScheduleTick(schedule, {.ScanRunning = scanRunning, .TimerActive = true}, now,
+    ScheduleTick(schedule, {.Busy = scanRunning, .TimerActive = true}, now,
                  [&](int) { requests.push_back(Stamp(now)); });
   };
 
@@ -128,9 +128,9 @@ TEST(ScheduleRules, AScanEndingInsideTheDueMinuteIsNotStartedAgain) {
 
 TEST(ScheduleRules, NothingIsRequestedWithTheToggleUpOrDuringAScan) {
   const ScheduleTickState states[] = {
-      {.ScanRunning = false, .TimerActive = false},
-      {.ScanRunning = true, .TimerActive = true},
-      {.ScanRunning = true, .TimerActive = false},
+      {.Busy = false, .TimerActive = false},
+      {.Busy = true, .TimerActive = true},
+      {.Busy = true, .TimerActive = false},
   };
   for (const ScheduleTickState& state : states) {
     ScanSchedule schedule = Schedule(kEveryDayItem, kEveryMonthItem, 10, 30);
@@ -138,7 +138,7 @@ TEST(ScheduleRules, NothingIsRequestedWithTheToggleUpOrDuringAScan) {
     for (int second = 0; second < 60; second += 2) {
       ScheduleTick(schedule, state, At(2023, 5, 10, 10, 30, second), [&](int) { ++requests; });
     }
-    EXPECT_EQ(requests, 0) << state.ScanRunning << state.TimerActive;
+    EXPECT_EQ(requests, 0) << state.Busy << state.TimerActive;
     EXPECT_FALSE(schedule.Fired);
   }
 }

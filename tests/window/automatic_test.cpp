@@ -74,8 +74,9 @@ TEST_F(AutomaticTest, TheEnlargedReportsActionListDeletesTheInfectedFiles) {
   TForm4* enlarged = window.EnlargedReport();
   ASSERT_NE(enlarged, nullptr);
   auto* timer = Find<QTimer>("Timer1");
-  bool timerRanDuringAction = true;
-  QTimer::singleShot(0, &window, [&] { timerRanDuringAction = timer->isActive(); });
+  bool busyDuringAction = false;
+  QTimer::singleShot(0, &window,
+                     [&] { busyDuringAction = window.Busy().IsBusyWith(BusyState::Work::InfectedFileAction); });
 
   enlarged->ComboBox1Change(kDeleteAction);
 
@@ -84,7 +85,10 @@ TEST_F(AutomaticTest, TheEnlargedReportsActionListDeletesTheInfectedFiles) {
   const std::string shown = ReportLines().at(0);
   EXPECT_EQ(shown.rfind(victim, 0), 0u) << shown;
   EXPECT_NE(shown.find(Text(msg::kStatusDeleted)), std::string::npos) << shown;
-  EXPECT_FALSE(timerRanDuringAction);
+  // The window was busy with the action, so nothing else could start, and is
+  // free again; the clock's timer ran on.
+  EXPECT_TRUE(busyDuringAction);
+  EXPECT_FALSE(window.Busy().IsBusy());
   EXPECT_TRUE(timer->isActive());
 }
 

@@ -215,11 +215,21 @@ TEST_F(StartTest, MissingPictureFilesAreReportedAndTheStartGoesOn) {
   EXPECT_TRUE(Find<TimgLBox>("imgLBox3")->backgroundPicture().isNull());
 }
 
-TEST_F(StartTest, TheSplashSetsScanRunningWhileOpenAndGivesBackWhatItFound) {
+// The splash runs an event loop of its own: while it is open the window is
+// busy, so a scan asked for meanwhile waits for it; it is no scan itself, so
+// ScanRunning stays the scan's.
+TEST_F(StartTest, TheSplashHoldsTheWindowWhileOpenAndLeavesScanRunningToTheScan) {
+  WriteResourceList({folder.MakeFolder("empty")});
   TMain& window = Window();
-  std::vector<bool> runningInside;
+  std::size_t requestsWhileOpen = 99;
+  bool busyWhileOpen = false;
+  bool runningWhileOpen = true;
   dialogs.On("Form1", [&](QDialog& dialog) {
-    runningInside.push_back(window.Options().ScanRunning);
+    busyWhileOpen = window.Busy().IsBusyWith(BusyState::Work::AboutBox);
+    runningWhileOpen = window.Options().ScanRunning;
+    PostScanRequest(window, -1, ScanRequestList::Resources);
+    QCoreApplication::sendPostedEvents(&window, ScanRequestEvent::kType);
+    requestsWhileOpen = window.Runs().ScanRequestCount();
     EXPECT_TRUE(static_cast<TForm1&>(dialog).ShowsPicture());
     EXPECT_EQ(dialog.size(), QSize(508, 399));
     // Showing starts the one tick that closes it.
@@ -232,14 +242,36 @@ TEST_F(StartTest, TheSplashSetsScanRunningWhileOpenAndGivesBackWhatItFound) {
   });
 
   window.About1Click();
-  EXPECT_FALSE(window.Options().ScanRunning);
-  // Opened from the menu during a scan, the splash must not end the scan's flag.
-  window.Options().ScanRunning = true;
-  window.About1Click();
-  EXPECT_TRUE(window.Options().ScanRunning);
-  window.Options().ScanRunning = false;
+  EXPECT_TRUE(busyWhileOpen);
+  EXPECT_FALSE(runningWhileOpen);
+  EXPECT_EQ(requestsWhileOpen, 0u);
+  EXPECT_FALSE(window.Busy().IsBusy());
+  QCoreApplication::sendPostedEvents(&window, ScanRequestEvent::kType);
+  EXPECT_EQ(window.Runs().ScanRequestCount(), 1u) << "the request is taken up once the splash is closed";
+}
 
-  EXPECT_EQ(runningInside, (std::vector<bool>{true, true}));
+TEST_F(StartTest, TheSplashOpenedDuringAScanLeavesTheScansFlagAndHold) {
+  const std::string sample = folder.MakeFolder("sample");
+  for (const char* name : {"a.com", "b.com", "c.com"}) folder.Write(std::string("sample/") + name, "plain");
+  WriteResourceList({sample});
+  TMain& window = Window();
+  dialogs.On("Form1", [](QDialog&) { return int(QDialog::Accepted); });
+
+  bool opened = false;
+  bool runningAfter = false;
+  bool scanHoldsAfter = false;
+  DuringScan([&] {
+    window.About1Click();
+    opened = true;
+    runningAfter = window.Options().ScanRunning;
+    scanHoldsAfter = window.Busy().IsBusyWith(BusyState::Work::ScanRun);
+  });
+  Find<QPushButton>("SpeedButton1")->click();
+
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(runningAfter);
+  EXPECT_TRUE(scanHoldsAfter);
+  EXPECT_FALSE(window.Busy().IsBusy());
 }
 
 TEST_F(StartTest, BelowTwoHundredFiftySixColoursTheSplashShowsItsText) {

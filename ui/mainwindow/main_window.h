@@ -16,6 +16,11 @@
 // VirusListPage, UpdatePage, and the schedule's toggle ScheduleToggle). The
 // handlers named after the controls stay here and hand on to the pages.
 //
+// Long work (a scan run, an action on infected files, printing, the splash
+// window) holds the window's one BusyState for its whole length; the entry
+// points that start a scan or an action ask it first, and scan requests that
+// come meanwhile wait until the window is free.
+//
 // The controls keep the names users of this window know them by (object
 // names such as "SpeedButton1", "Memo1", "AvviaScansione1").
 //
@@ -45,6 +50,7 @@
 #include "session/settings/settings.h"
 #include "ui/interaction/user_interaction.h"
 #include "ui/logviewer/log_viewer.h"
+#include "ui/mainwindow/busy_state.h"
 #include "ui/mainwindow/page_services.h"
 #include "ui/mainwindow/scan_request.h"
 #include "ui/mainwindow/tray_tip.h"
@@ -111,6 +117,8 @@ class TMain : public QMainWindow, private ScanRunHost {
   const ReportStrips& Strips() const { return strips_; }
   ScanOptions& Options() { return context_.options; }
   const ScanRuns& Runs() const { return runs_; }
+  // Whether a scan run, an action, printing or the About box holds the window.
+  const BusyState& Busy() const { return busy_; }
   const QString& LastEditedPath() const;
   // The open enlarged report window, if any.
   TForm4* EnlargedReport() const;
@@ -164,8 +172,8 @@ class TMain : public QMainWindow, private ScanRunHost {
   void NascondiPannello1Click();
   void ChiudiKarvelon1Click();
   // The menu's enabling rules, applied each time it is about to show
-  // ("Avvia Scansione" only while no scan runs, "Nascondi Pannello" only
-  // while the window is visible).
+  // ("Avvia Scansione" only while the window is not busy, "Nascondi Pannello"
+  // only while the window is visible).
   void UpdateTrayMenu();
   // Sets the tip from the state of the scans.
   void UpdateTrayTip();
@@ -210,6 +218,8 @@ class TMain : public QMainWindow, private ScanRunHost {
 
   // Scans (main_window_scans.cpp).
   void ScanRequest(const ScanRequestEvent& request);
+  // The window is free again: the requests that waited are posted anew.
+  void TakeUpWaitingRequests();
   ScanRunSettings RunSettings() const;
   ScanCounters ScanOneResource(const std::string& entry);
   void SetUpScanCallbacks();
@@ -251,9 +261,10 @@ class TMain : public QMainWindow, private ScanRunHost {
   StatusWords words_;
   ReportStrips strips_;
   ScanRuns runs_;
-  // Set for the whole of a run, also between its entries when the driver's
-  // ScanRunning is off, so that the window is never torn down under a run.
-  bool runInProgress_ = false;
+  // Held by each long operation for its whole length, also between the
+  // entries of a run when the driver's ScanRunning is off.
+  BusyState busy_{[this] { TakeUpWaitingRequests(); }};
+  WaitingScanRequests waitingRequests_;
 
   // What every page is given.
   PageServices services_;

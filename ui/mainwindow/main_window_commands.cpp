@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "controls/imagelistbox/timg_lbox.h"
+#include "ui/actions/start_action.h"
 #include "ui/mainwindow/drives_page.h"
 #include "ui/mainwindow/internet_page.h"
 #include "ui/mainwindow/list_entries.h"
@@ -28,19 +29,6 @@ constexpr int kDrivesTab = 0;
 constexpr int kReportTab = 1;
 constexpr int kInternetTab = 2;
 constexpr int kVirusListTab = 3;
-
-// Restores a flag to the value it had, however the scope is left.
-class FlagRestorer {
- public:
-  explicit FlagRestorer(bool& flag) : flag_(flag), value_(flag) {}
-  ~FlagRestorer() { flag_ = value_; }
-  FlagRestorer(const FlagRestorer&) = delete;
-  FlagRestorer& operator=(const FlagRestorer&) = delete;
-
- private:
-  bool& flag_;
-  bool value_;
-};
 
 }  // namespace
 
@@ -98,16 +86,18 @@ TForm4* TMain::EnlargedReport() const { return reportPage_->EnlargedReport(); }
 void TMain::SalvaReport1Click() { reportPage_->SalvaReport1Click(); }
 void TMain::VisualizzaLogfile1Click() { reportPage_->VisualizzaLogfile1Click(); }
 void TMain::Allargafinestra1Click() { reportPage_->Allargafinestra1Click(); }
-void TMain::Stampa1Click() { reportPage_->Stampa1Click(); }
+void TMain::Stampa1Click() {
+  // A request that comes while the print dialog is open waits for the printout.
+  const BusyState::Scope printing = busy_.Enter(BusyState::Work::Printing);
+  reportPage_->Stampa1Click();
+}
 
 int TMain::InfectedFileAction(int action, const QString& actionText) {
-  // A scheduled scan or a download-folder scan would empty the report the
-  // action is walking: the timer rests for the length of the action.
-  const bool timerWasRunning = timer1_->isActive();
-  timer1_->stop();
-  const int result = reportPage_->InfectedFileAction(action, actionText);
-  if (timerWasRunning) timer1_->start();
-  return result;
+  // The action walks the report: it does not start while a scan builds it,
+  // and no scan starts while the action goes on (it would empty the report).
+  if (busy_.IsBusy()) return kActionNotStarted;
+  const BusyState::Scope acting = busy_.Enter(BusyState::Work::InfectedFileAction);
+  return reportPage_->InfectedFileAction(action, actionText);
 }
 
 const ScanSchedule& TMain::Schedule() const { return schedule_->Schedule(); }
@@ -127,11 +117,9 @@ void TMain::Contents1Click() {
 }
 
 void TMain::About1Click() {
-  // ScanRunning keeps the start commands and the schedule away while the
-  // splash is open. Opened from the menu during a scan, the splash finds it
-  // set by the driver and leaves it so.
-  const FlagRestorer restore(context_.options.ScanRunning);
-  context_.options.ScanRunning = true;
+  // The splash runs an event loop of its own: the window is busy while it is
+  // open, so that no scan starts behind it.
+  const BusyState::Scope splash = busy_.Enter(BusyState::Work::AboutBox);
   TForm1 form1([this](MessageNumber number) { return Text(number); }, colourDepth_, ProgramFolder(), this);
   if (!form1.PictureError().isEmpty()) ShowError(form1.PictureError().toStdString());
   interaction_.RunModal(form1);

@@ -98,6 +98,7 @@ TMain::TMain(MainWindowSetup setup, QWidget* parent)
           [this](const std::string& entry) { return ScanOneResource(entry); }, *this),
       services_{.Catalogue = catalogue_,
                 .Interaction = interaction_,
+                .Busy = busy_,
                 .LoadPicture = setup_.LoadPicture,
                 .ColourDepth = colourDepth_,
                 .ProgramFolder = WithSeparator(setup_.Where.ProgramFolder),

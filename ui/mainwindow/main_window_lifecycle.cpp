@@ -127,8 +127,9 @@ void TMain::FormShow() {
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
-  if (context_.options.ScanRunning || runInProgress_) {
-    context_.options.StopRequested = true;
+  // Closing would free what running work uses: it only asks a scan to stop.
+  if (busy_.IsBusy()) {
+    if (busy_.IsBusyWith(BusyState::Work::ScanRun)) context_.options.StopRequested = true;
     event->ignore();
     return;
   }
@@ -139,6 +140,7 @@ void TMain::closeEvent(QCloseEvent* event) {
 void TMain::FormClose() {
   if (closed_) return;
   closed_ = true;
+  waitingRequests_.Clear();
   drivesPage_->ReleasePictures();
   internetPage_->ReleasePictures();
   reportPage_->ReleasePictures();
@@ -173,11 +175,12 @@ void TMain::Timer1Timer() {
   // Read once per tick, so the clock and the schedule see the same moment.
   const std::tm now = setup_.Clock();
   status2_->SetCaption(QString::fromStdString(kv::ClockCaption(now)));
-  // The schedule's test and the poll of the download folders are skipped
-  // while a scan (or the About box) runs.
-  schedule_->Tick(now, context_.options.ScanRunning,
+  // The schedule's test and the poll of the download folders wait while the
+  // window is busy: a due moment and a folder's change are taken up at a
+  // later tick.
+  schedule_->Tick(now, busy_.IsBusy(),
                   [this](int index) { PostScanRequest(*this, index, ScanRequestList::Resources); });
-  if (context_.options.ScanRunning) return;
+  if (busy_.IsBusy()) return;
   if (internetPage_->ModeOn())
     internetPage_->PollDownloadFolders(
         [this](int index) { PostScanRequest(*this, index, ScanRequestList::DownloadFolders); });

@@ -21,21 +21,6 @@
 #include "ui/mainwindow/update_page.h"
 
 namespace kv {
-namespace {
-
-// Marks the whole of a run, from its first step to its last.
-class RunScope {
- public:
-  explicit RunScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RunScope() { flag_ = false; }
-  RunScope(const RunScope&) = delete;
-  RunScope& operator=(const RunScope&) = delete;
-
- private:
-  bool& flag_;
-};
-
-}  // namespace
 
 void TMain::SetUpScanCallbacks() {
   ScanCallbacks& callbacks = context_.callbacks;
@@ -56,16 +41,17 @@ void TMain::SetUpScanCallbacks() {
 }
 
 void TMain::SpeedButton1Click(QObject* sender) {
-  // A run is also in progress between its entries and while its question is
-  // open, when the driver's ScanRunning is off: no second run starts then.
-  if (runInProgress_) return;
+  // Nothing starts while the window is busy: a run is also in progress
+  // between its entries and while its question is open, when the driver's
+  // ScanRunning is off, and an action may be walking the report.
+  if (busy_.IsBusy()) return;
   std::optional<std::size_t> focused;
   if (sender == drivesPage_->ResourceList()) {
     const int row = drivesPage_->ResourceList()->currentRow();
     if (row < 0) return;
     focused = static_cast<std::size_t>(row);
   }
-  const RunScope run(runInProgress_);
+  const BusyState::Scope run = busy_.Enter(BusyState::Work::ScanRun);
   runs_.CommandRun(ResourceEntries(), focused, RunSettings());
   UpdateTrayTip();
 }
@@ -78,12 +64,23 @@ void TMain::SpeedButton2Click() {
 }
 
 void TMain::ScanRequest(const ScanRequestEvent& request) {
-  if (runInProgress_) return;
+  // A request that comes while the window is busy (posted before the work
+  // began, or by a sender that did not know) is not lost: it waits until the
+  // window is free.
+  if (busy_.IsBusy()) {
+    waitingRequests_.Add(request.Index(), request.List());
+    return;
+  }
   const std::vector<std::string> entries =
       request.List() == ScanRequestList::Resources ? ResourceEntries() : DownloadFolderEntries();
-  const RunScope run(runInProgress_);
+  const BusyState::Scope run = busy_.Enter(BusyState::Work::ScanRun);
   runs_.RequestRun(entries, request.Index(), RunSettings());
   UpdateTrayTip();
+}
+
+void TMain::TakeUpWaitingRequests() {
+  // Posted, not run here: the work that has just ended is still on the stack.
+  if (!closed_) waitingRequests_.PostAll(*this);
 }
 
 bool TMain::event(QEvent* event) {

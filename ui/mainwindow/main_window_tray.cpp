@@ -20,7 +20,7 @@ void TMain::NascondiPannello1Click() { hide(); }
 void TMain::ChiudiKarvelon1Click() { close(); }
 
 void TMain::UpdateTrayMenu() {
-  avviaScansione2_->setEnabled(!context_.options.ScanRunning && !runInProgress_);
+  avviaScansione2_->setEnabled(!busy_.IsBusy());
   nascondiPannello1_->setEnabled(isVisible());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the main window gives each of its pages: the catalogue's texts, the
 // user's answers to dialogs, the pictures and the screen's colour depth, the
-// error box, and where the program's files are.
+// error box, where the program's files are, and the window's busy state, which
+// long work started from a page enters.
 
 #include <QString>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "catalogue/catalogue_record.h"
 #include "catalogue/message_catalogue.h"
 #include "ui/interaction/user_interaction.h"
+#include "ui/mainwindow/busy_state.h"
 #include "ui/reportdrawing/report_drawing.h"
 
 class QDialog;
@@ -19,6 +21,7 @@ namespace kv {
 struct PageServices {
   const MessageCatalogue& Catalogue;
   UserInteraction& Interaction;
+  BusyState& Busy;
   PictureLoader LoadPicture;
   int ColourDepth = 32;
   std::string ProgramFolder;  // ending with "/"

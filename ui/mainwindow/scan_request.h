@@ -5,6 +5,8 @@
 // request never interrupts the work that posted it.
 
 #include <QEvent>
+#include <utility>
+#include <vector>
 
 class QObject;
 
@@ -33,5 +35,22 @@ class ScanRequestEvent : public QEvent {
 
 // Posts a request to `window`, to be handled after the events before it.
 void PostScanRequest(QObject& window, int index, ScanRequestList list);
+
+// The requests that reached the window while it was busy, kept until it is
+// free. An equal request (same list, same entry) that is already waiting is
+// not kept twice: the scan it asks for has not begun, so it will see the same
+// changes.
+class WaitingScanRequests {
+ public:
+  void Add(int index, ScanRequestList list);
+  // Posts every waiting request to `window` in the order they came, and
+  // forgets them.
+  void PostAll(QObject& window);
+  void Clear() { waiting_.clear(); }
+  std::size_t size() const { return waiting_.size(); }
+
+ private:
+  std::vector<std::pair<int, ScanRequestList>> waiting_;
+};
 
 }  // namespace kv

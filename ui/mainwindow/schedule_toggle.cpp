@@ -40,7 +40,7 @@ void ScheduleToggle::SpeedButton6Click(bool fromMenu) {
 }
 
 void ScheduleToggle::Tick(const std::tm& now, bool busy, const ScheduledScanPoster& post) {
-  ScheduleTick(scanSchedule_, {.ScanRunning = busy, .TimerActive = Active()}, now, post);
+  ScheduleTick(scanSchedule_, {.Busy = busy, .TimerActive = Active()}, now, post);
 }
 
 }  // namespace kv

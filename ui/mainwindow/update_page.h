@@ -3,7 +3,9 @@
 // the kilobytes received with a progress bar, the server's messages (memo6,
 // hidden until there are some), and the Connect and Close buttons. Its texts
 // are its own, not the catalogue's. The page holds its controls; the upgrade
-// that drives them belongs here too.
+// that drives them belongs here too, holding the window's busy state
+// (BusyState::Work::Update) while it runs and not starting while the window is
+// busy.
 
 #include <QPixmap>
 #include <QWidget>
