@@ -2,8 +2,8 @@
 // The main window's one busy state. Long work runs on the user-interface
 // thread and lets the window handle its events while it goes on: a scan run
 // between files, an action on infected files between report entries, printing
-// in its dialog, the splash window in its own event loop (and later the
-// update). Each enters this state for its whole length, and every entry point
+// in its dialog, the splash window in its own event loop, and the upgrade in
+// its network waits. Each enters this state for its whole length, and every entry point
 // that could start a scan or an action asks it first, so that nothing starts
 // under running work (a scan would clear the report an action is walking):
 // the start commands and the tray's start item do nothing, a posted scan

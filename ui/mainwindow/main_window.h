@@ -6,18 +6,19 @@
 // the pages on which the user edits the resource list, reads the report,
 // manages internet mode and runs the update. Scans run from here, on the
 // user-interface thread, with the window's events pumped between files. When
-// the window closes it writes the settings and lists back; while a scan runs,
-// closing only asks the scan to stop.
+// the window closes it writes the settings and lists back; while a scan or an
+// upgrade runs, closing only asks it to stop.
 //
 // The window keeps its frame (the resource list's column, the start and stop
 // buttons, the tab strip, the status bar), the main menu, the notification
 // area and the timer; each notebook page is a class of its own that owns its
 // controls and does its work (DrivesPage, ReportPage, InternetPage,
-// VirusListPage, UpdatePage, and the schedule's toggle ScheduleToggle). The
-// handlers named after the controls stay here and hand on to the pages.
+// VirusListPage, UpdateNotebookPage, and the schedule's toggle
+// ScheduleToggle). The handlers named after the controls stay here and hand on
+// to the pages; the update page's buttons are handled by the page itself.
 //
 // Long work (a scan run, an action on infected files, printing, the splash
-// window) holds the window's one BusyState for its whole length; the entry
+// window, an upgrade from the update page) holds the window's one BusyState for its whole length; the entry
 // points that start a scan or an action ask it first, and scan requests that
 // come meanwhile wait until the window is free.
 //
@@ -56,6 +57,8 @@
 #include "ui/mainwindow/tray_tip.h"
 #include "ui/mainwindow/window_texts.h"
 #include "ui/reportdrawing/report_drawing.h"
+#include "update/key/update_key.h"
+#include "update/supportfile/support_file.h"
 
 class QAction;
 class QLabel;
@@ -75,7 +78,7 @@ class PictureBox;
 class ReportPage;
 class ScheduleToggle;
 class StatusPanel;
-class UpdatePage;
+class UpdateNotebookPage;
 class VirusListPage;
 
 // What the window takes from its surroundings. ForThisProgram() gives the real
@@ -92,6 +95,8 @@ struct MainWindowSetup {
   ScanDriverSetup Driver;
   // The local time the timer's tick reads for the clock and the schedule.
   std::function<std::tm()> Clock = CurrentLocalTime;
+  // The key the update page's upgrades must be signed with.
+  UpdatePublicKey UpdateKey = BuiltInUpdatePublicKey();
 
   static MainWindowSetup ForThisProgram();
 };
@@ -291,7 +296,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   ReportPage* reportPage_ = nullptr;
   InternetPage* internetPage_ = nullptr;
   VirusListPage* virusListPage_ = nullptr;
-  UpdatePage* updatePage_ = nullptr;
+  UpdateNotebookPage* updatePage_ = nullptr;
   std::unique_ptr<ScheduleToggle> schedule_;
 
   // Main menu.

@@ -28,7 +28,7 @@
 #include "ui/mainwindow/report_page.h"
 #include "ui/mainwindow/schedule_toggle.h"
 #include "ui/mainwindow/status_panel.h"
-#include "ui/mainwindow/update_page.h"
+#include "ui/mainwindow/update_notebook_page.h"
 #include "ui/mainwindow/virus_list_page.h"
 
 namespace kv {
@@ -226,7 +226,7 @@ QWidget* TMain::CreatePages() {
                                                        .Drives = [this] { return drivesPage_->Drives(); }},
                                    notebook1_);
   virusListPage_ = new VirusListPage(services_, notebook1_);
-  updatePage_ = new UpdatePage(services_, notebook1_);
+  updatePage_ = new UpdateNotebookPage(services_, setup_.UpdateKey, notebook1_);
   for (QWidget* page : std::initializer_list<QWidget*>{drivesPage_, reportPage_, internetPage_, virusListPage_,
                                                        updatePage_})
     notebook1_->addWidget(page);

@@ -20,7 +20,7 @@
 #include "ui/mainwindow/report_page.h"
 #include "ui/mainwindow/schedule_toggle.h"
 #include "ui/mainwindow/status_panel.h"
-#include "ui/mainwindow/update_page.h"
+#include "ui/mainwindow/update_notebook_page.h"
 #include "ui/mainwindow/virus_list_page.h"
 
 namespace kv {
@@ -127,9 +127,11 @@ void TMain::FormShow() {
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
-  // Closing would free what running work uses: it only asks a scan to stop.
+  // Closing would free what running work uses: it only asks a scan or an
+  // upgrade to stop (the upgrade's session must not go while it waits).
   if (busy_.IsBusy()) {
     if (busy_.IsBusyWith(BusyState::Work::ScanRun)) context_.options.StopRequested = true;
+    if (busy_.IsBusyWith(BusyState::Work::Update)) updatePage_->StopRun();
     event->ignore();
     return;
   }

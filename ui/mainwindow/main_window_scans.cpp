@@ -18,7 +18,7 @@
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/report_page.h"
 #include "ui/mainwindow/status_panel.h"
-#include "ui/mainwindow/update_page.h"
+#include "ui/mainwindow/update_notebook_page.h"
 
 namespace kv {
 
