@@ -52,6 +52,7 @@ MainWindowSetup WindowTest::Setup(int colourDepth) {
   setup.Driver.Link = DriverLink(folder / "run/no-resident-scanner");
   setup.Driver.ReadMounts = TestMounts;
   if (clock) setup.Clock = clock;
+  if (updateKey) setup.UpdateKey = *updateKey;
   return setup;
 }
 

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ class WindowTest : public GuiTest {
 
   // The local time the window's tick reads; the real clock when unset.
   std::function<std::tm()> clock;
+  // The key the update page's upgrades must be signed with; the program's
+  // built-in key when unset.
+  std::optional<UpdatePublicKey> updateKey;
   std::unique_ptr<TMain> window_;
 };
 
