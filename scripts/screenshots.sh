@@ -3,6 +3,8 @@
 # report after a scan and the enlarged report. The window runs under Xvfb over
 # a throw-away program folder and settings, scanning a sample folder made here
 # with the EICAR anti-virus test file (harmless by design), plain and zipped.
+# The update page shows an upgrade from a local FTP server (Debian's
+# pyftpdlib) serving a release signed with the build's own update key.
 #
 #   scripts/screenshots.sh            # build folder build/release
 #   KV_BUILD_DIR=build/x scripts/screenshots.sh
@@ -12,7 +14,7 @@ build=${KV_BUILD_DIR:-build/release}
 out=docs/screenshots
 
 cmake --preset release -B "$build" >/dev/null
-cmake --build "$build" --target karvelon karvelon_screenshots
+cmake --build "$build" --target karvelon karvelon_screenshots kvrelease
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,8 +30,26 @@ printf '%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H
 printf 'Nothing to see here.\n' >"$work/sample/letter.txt"
 printf '%s/sample/\r\n' "$work" >"$work/program/List.cfg"
 printf '%s/sample/downloads/\r\n' "$work" >"$work/program/auto.cfg"
-# English texts, and no log written into the sample.
-printf '[Langue]\r\nSetup=2\r\n[SaveLog]\r\nActive=0\r\n' >"$work/config/karvelon/KARVELON.INI"
+# A release on a local FTP server for the update page.
+mkdir -p "$work/ftp"
+printf 'Karvelon on Linux.\n' >"$work/NEWS.TXT"
+printf 'Signatures of this week.\r\nThe new files are in place.\r\n' >"$work/notes.txt"
+"$build/bin/kvrelease" pack --key "$build/update-key/secret.key" --text "$work/notes.txt" -o "$work/ftp" \
+  "$work/NEWS.TXT" "$build/karvelon/langua.ge"
+/usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p 0 -d "$work/ftp" -u ftp -P guest 2>"$work/ftp.log" &
+ftp_pid=$!
+trap 'kill "$ftp_pid" 2>/dev/null; rm -rf "$work"' EXIT
+port=
+for _ in $(seq 50); do
+  port=$(sed -n 's/.*starting FTP server on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/ftp.log")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { cat "$work/ftp.log" >&2; echo "pyftpdlib did not start" >&2; exit 1; }
+
+# English texts, no log written into the sample, and the local update server.
+printf '[Langue]\r\nSetup=2\r\n[SaveLog]\r\nActive=0\r\n[Update]\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$port" \
+  >"$work/config/karvelon/KARVELON.INI"
 
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -6,14 +6,18 @@
 // PROGRAM_FOLDER is a ready program folder (data files, and a List.cfg naming
 // what to scan); the window runs as the program does, except that its dialogs
 // are answered here: the splash is grabbed and closed, the question after a
-// scan with findings is answered OK. The window is never closed, so the
-// program folder's lists and the settings are left as they were.
+// scan with findings is answered OK. The update page is taken after an
+// upgrade from the server that section [Update] of the settings names (the
+// caller serves a release there); the upgrade unpacks into PROGRAM_FOLDER.
+// The window is never closed, so the program folder's lists and the settings
+// are left as they were.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextStream>
@@ -98,8 +102,16 @@ int main(int argc, char** argv) {
   window.show();
   auto* tabs = window.findChild<QTabBar*>("TabSet1");
   const char* pages[] = {"page-drives", "page-report", "page-internet", "page-viruslist", "page-update"};
+  constexpr int kUpdateTab = 4;
   for (int tab = 0; tab < 5; ++tab) {
     tabs->setCurrentIndex(tab);
+    if (tab == kUpdateTab) {
+      window.findChild<QPushButton*>("ConnectBTN")->click();
+      if (!window.findChild<QPlainTextEdit*>("memo6")->toPlainText().endsWith("Upgrade success.")) {
+        QTextStream(stderr) << "the upgrade did not succeed\n";
+        return 1;
+      }
+    }
     grabber.Save(window, pages[tab]);
   }
 
