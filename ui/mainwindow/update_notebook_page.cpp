@@ -104,9 +104,9 @@ UpdateNotebookPage::UpdateNotebookPage(const PageServices& services, const Updat
 void UpdateNotebookPage::SetBackground(const QPixmap& picture) { image12_->SetPicture(picture); }
 
 void UpdateNotebookPage::ConnectBTNClick() {
-  // Nothing starts under other long work (a scan would be left without its
-  // window's events while the upgrade waits, an action would see the program
-  // folder change), and a second click cannot start a second run.
+  // Nothing starts under other long work (a scan or an action below it on
+  // the stack would stand still until the whole upgrade had ended), and a
+  // second click cannot start a second run.
   if (upgrade_.Running() || services_.Busy.IsBusy()) return;
   const BusyState::Scope updating = services_.Busy.Enter(BusyState::Work::Update);
   stopRequested_ = false;
