@@ -1,0 +1,213 @@
+#include "setup/install/installation.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/catalogue/message_catalogue.h"
+#include "app/catalogue/message_numbers.h"
+#include "platform/profile/profile_file.h"
+#include "platform/registry/registry.h"
+#include "scan/zip/zip_reader.h"
+#include "setup/install/staged_files.h"
+
+namespace kv {
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Archives made on Unix carry the file's permission bits in the upper half of
+// the external attributes; programs need their execute bits. Other archives
+// give plain files. The owner may always read and write what was installed.
+mode_t MemberMode(const ZipCentralHeader& central) {
+  constexpr unsigned kMadeByUnix = 3;
+  const mode_t unixMode = static_cast<mode_t>(central.ExternalAttributes >> 16);
+  const mode_t type = unixMode & S_IFMT;
+  if ((central.VersionMadeBy >> 8) != kMadeByUnix || (type != S_IFREG && type != 0)) return 0644;
+  return (unixMode & 0755) | 0600;
+}
+
+std::string WriteProblem(const std::string& path, int error) {
+  return "Cannot write " + path + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+std::uint64_t Installation::FreeSpaceCheck(const std::string& destination) {
+  const std::uint64_t free = DestinationFreeSpace(destination, services_.FreeSpace);
+  view_.ShowFreeSpace(free);
+  return free;
+}
+
+InstallOutcome Installation::Run(const InstallRequest& request) {
+  MessageCatalogue catalogue(request.SetupFolder + kLanguageFileName);
+  catalogue.SetLanguageNumber(request.Language);
+
+  // The language goes to the scanner's settings on every click, even when the
+  // installation is refused below.
+  const WriteStatus language = ProfileFile(services_.SettingsFile).WriteInteger("LANGUE", "SETUP", request.Language);
+  if (!language.Ok()) {
+    view_.ShowError(language.Message());
+    return InstallOutcome::Refused;
+  }
+
+  installing_ = true;
+  abort_ = false;
+  failed_ = false;
+  copied_ = 0;
+  const PackageScriptRead read = ReadPackageScript(request.SetupFolder + kPackageScriptName);
+  const bool scriptRead = read.Result == PackageScriptRead::Outcome::Read;
+  const std::uint64_t required =
+      scriptRead ? RequiredSpace(request.SetupFolder, read.Script) : kMinimumRequiredSpace;
+  view_.SetProgressMax(static_cast<std::int64_t>(required));
+
+  const std::uint64_t free = FreeSpaceCheck(request.Destination);
+  view_.SetInstallEnabled(false);
+  if (free < required) {
+    view_.ShowError(catalogue.GetDisplayText(msg::kSetupNotEnoughSpace));
+    view_.SetInstallEnabled(true);
+    installing_ = false;
+    return InstallOutcome::Refused;
+  }
+
+  // The destination folder itself is made here; the folders above it must exist.
+  const std::string destination = WithTrailingSlash(request.Destination);
+  if (!IsFolder(destination) && ::mkdir(destination.c_str(), 0755) != 0) {
+    view_.ShowError(catalogue.GetDisplayText(msg::kSetupCannotCreateFolder));
+    view_.SetInstallEnabled(true);
+    abort_ = true;
+  }
+
+  if (read.Result == PackageScriptRead::Outcome::NotFound) {
+    view_.ShowError(std::string(kPackageNotFound));
+    view_.SetInstallEnabled(true);
+    abort_ = true;
+  } else if (read.Result == PackageScriptRead::Outcome::Malformed) {
+    view_.ShowError(std::string(kPackageDamaged) + read.Problem);
+    view_.SetInstallEnabled(true);
+    abort_ = true;
+  } else {
+    view_.ShowScript(read.Script.Lines);
+  }
+  const bool refusedEarly = abort_;
+
+  StagedFiles staged(destination);
+  if (scriptRead) {
+    for (const PackageFileEntry& file : read.Script.Files) {
+      if (failed_ || abort_) break;
+      if (file.Prompt) view_.ShowChangeDiskette(PromptText(*file.Prompt));
+      InstallFile(request.SetupFolder, destination, file, staged);
+    }
+    if (!failed_ && !abort_ && read.Script.PromptBeforeEnd)
+      view_.ShowChangeDiskette(PromptText(*read.Script.PromptBeforeEnd));
+  }
+
+  if (!failed_ && !abort_) AddMenuEntries(destination, read.Script);
+  view_.SetStatus(std::string(kCompletedStatus));
+
+  // The files go in place before the registration, which is undone with them
+  // should it fail.
+  if (!failed_ && !abort_) {
+    std::string target;
+    if (const std::error_code error = staged.Commit(target)) {
+      view_.ShowError("Cannot install " + target + ": " + error.message());
+      failed_ = true;
+    }
+  }
+  if (!failed_ && !abort_) Register(destination, request.RegisterDriver);
+
+  const bool succeeded = !failed_ && !abort_;
+  if (succeeded) {
+    staged.Keep();
+  } else {
+    view_.SetStatus(std::string(kErrorsStatus));
+    staged.Discard();
+  }
+  installing_ = false;
+  if (!succeeded) return refusedEarly ? InstallOutcome::Refused : InstallOutcome::Failed;
+
+  StartScanner(destination);
+  view_.Close();
+  return InstallOutcome::Installed;
+}
+
+void Installation::InstallFile(const std::string& setupFolder, const std::string& destination,
+                               const PackageFileEntry& file, StagedFiles& staged) {
+  ZipEntry archive;
+  ZipOpen(setupFolder + file.Archive, archive);
+  if (archive.Status != kZipStatusOk) {
+    view_.ShowError(setupFolder + file.Archive + std::string(kArchiveNotFound));
+    failed_ = true;
+    return;
+  }
+
+  view_.SetStatus(std::string(kCopyingStatus) + file.Target);
+  const std::string target = destination + file.Target;
+  const StagedFiles::Stage stage = staged.Begin(file.Target, MemberMode(archive.Central));
+  if (stage.Error) {
+    view_.ShowError(WriteProblem(target, stage.Error.value()));
+    failed_ = true;
+    ZipClose(archive);
+    return;
+  }
+  view_.AddWrittenFile(target);
+
+  InstallWritingHook hook(stage.Fd, services_.Write, [this](std::size_t count) {
+    copied_ += static_cast<std::int64_t>(count);
+    view_.SetProgress(copied_);
+    view_.ProcessEvents();
+  });
+  const std::int32_t extracted = ZipExtract(archive, hook);
+  const std::error_code finished = staged.Finish(stage.Fd);
+  const bool intact = hook.BytesWritten() == archive.Central.UncompressedSize && hook.Crc32() == archive.Central.Crc32;
+
+  if (hook.WriteFailed()) {
+    view_.ShowError(WriteProblem(target, hook.WriteError()));
+    failed_ = true;
+  } else if (extracted != kZipExtractOk || !intact) {
+    view_.ShowError(std::string(kPackageFileError));
+    failed_ = true;
+  } else if (finished) {
+    view_.ShowError(WriteProblem(target, finished.value()));
+    failed_ = true;
+  }
+  if (copied_ > kInformationPageAfter) view_.ShowInformationPage();
+  view_.ProcessEvents();
+  ZipClose(archive);
+}
+
+// As with the menu macros of old, what the menu files do is not checked: a
+// desktop without menus still gets a working installation.
+void Installation::AddMenuEntries(const std::string& destination, const PackageScript& script) {
+  MenuGroup group(services_.Menus, script.Group);
+  (void)group.Create();
+  for (const PackageItem& item : script.Items)
+    (void)group.AddItem({item.Title, destination + item.FileName, destination});
+}
+
+// The short (8.3) form of a path is the path itself here.
+void Installation::Register(const std::string& destination, bool registerDriver) {
+  const Registry registry(services_.RegistryFile);
+  if (registry.CreateKey(kShellKey) || registry.SetString(kShellKey, "SHELL", destination + "KVSHELL.DLL") ||
+      registry.SetString(kShellKey, "PATH", destination)) {
+    failed_ = true;
+    return;
+  }
+  // A driver key that cannot be written leaves the installation without it.
+  if (registerDriver && !registry.CreateKey(kDriverKey))
+    (void)registry.SetString(kDriverKey, "StaticVxD", destination + "KARVELON.VXD");
+}
+
+void Installation::StartScanner(const std::string& destination) {
+  const std::string program = destination + std::string(kInstalledProgram);
+  if (!services_.Start) return;
+  const DetachedStart started = services_.Start({program}, destination);
+  if (!started.Started) view_.ShowError("Cannot start " + program + ": " + std::strerror(started.Error));
+}
+
+}  // namespace kv

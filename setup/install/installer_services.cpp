@@ -1,0 +1,22 @@
+#include "setup/install/installer_services.h"
+
+#include <unistd.h>
+
+#include "platform/freespace/free_space.h"
+#include "platform/paths/paths.h"
+#include "platform/registry/registry.h"
+
+namespace kv {
+
+InstallerServices DefaultInstallerServices() {
+  InstallerServices services;
+  services.SettingsFile = SettingsFilePath();
+  services.RegistryFile = DefaultRegistryFile();
+  services.Menus = DefaultMenuLocations();
+  services.FreeSpace = FreeBytesFor;
+  services.Write = [](int fd, const void* data, std::size_t count) { return ::write(fd, data, count); };
+  services.Start = StartDetached;
+  return services;
+}
+
+}  // namespace kv

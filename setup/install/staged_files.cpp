@@ -1,0 +1,138 @@
+#include "setup/install/staged_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace kv {
+
+namespace {
+
+// Temporary files are hidden and carry the installer's mark, so a file left
+// behind by a machine that lost power mid-way is easy to recognise.
+constexpr const char* kTemporaryPattern = ".kvsetup-XXXXXX";
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+}  // namespace
+
+StagedFiles::~StagedFiles() { Discard(); }
+
+std::error_code StagedFiles::MakeTemporary(std::string& path, int& fd) const {
+  path = folder_ + kTemporaryPattern;
+  fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    path.clear();
+    return LastError();
+  }
+  return {};
+}
+
+StagedFiles::Stage StagedFiles::Begin(const std::string& targetName, mode_t mode) {
+  Stage stage;
+  std::string temporary;
+  if (std::error_code error = MakeTemporary(temporary, stage.Fd)) {
+    stage.Error = error;
+    return stage;
+  }
+  if (::fchmod(stage.Fd, mode) != 0) {
+    stage.Error = LastError();
+    ::close(stage.Fd);
+    ::unlink(temporary.c_str());
+    stage.Fd = -1;
+    return stage;
+  }
+  files_.push_back({folder_ + targetName, temporary, {}, State::Staged});
+  return stage;
+}
+
+std::error_code StagedFiles::Finish(int fd) {
+  std::error_code error;
+  if (::fsync(fd) != 0) error = LastError();
+  if (::close(fd) != 0 && !error) error = LastError();
+  return error;
+}
+
+std::error_code StagedFiles::Commit(std::string& failedTarget) {
+  for (File& file : files_) {
+    struct stat st {};
+    if (::lstat(file.Target.c_str(), &st) == 0) {
+      // Keep the old file under a reserved name until every file is in place.
+      int fd = -1;
+      if (std::error_code error = MakeTemporary(file.Backup, fd)) {
+        failedTarget = file.Target;
+        Undo();
+        return error;
+      }
+      ::close(fd);
+      if (::rename(file.Target.c_str(), file.Backup.c_str()) != 0) {
+        const std::error_code error = LastError();
+        ::unlink(file.Backup.c_str());
+        file.Backup.clear();
+        failedTarget = file.Target;
+        Undo();
+        return error;
+      }
+      file.Progress = State::BackedUp;
+    } else if (errno != ENOENT) {
+      const std::error_code error = LastError();
+      failedTarget = file.Target;
+      Undo();
+      return error;
+    }
+    if (::rename(file.Temporary.c_str(), file.Target.c_str()) != 0) {
+      const std::error_code error = LastError();
+      failedTarget = file.Target;
+      Undo();
+      return error;
+    }
+    file.Progress = State::Placed;
+  }
+  if (const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return {};
+}
+
+// Newest first, so a target named twice gets back what it held before each step.
+void StagedFiles::Undo() {
+  for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
+    switch (file->Progress) {
+      case State::Placed:
+        if (file->Backup.empty())
+          ::unlink(file->Target.c_str());
+        else
+          ::rename(file->Backup.c_str(), file->Target.c_str());
+        break;
+      case State::BackedUp:
+        ::rename(file->Backup.c_str(), file->Target.c_str());
+        ::unlink(file->Temporary.c_str());
+        break;
+      case State::Staged:
+        ::unlink(file->Temporary.c_str());
+        break;
+    }
+  }
+  files_.clear();
+}
+
+void StagedFiles::Keep() {
+  for (const File& file : files_) {
+    if (!file.Backup.empty()) ::unlink(file.Backup.c_str());
+  }
+  files_.clear();
+}
+
+void StagedFiles::Discard() { Undo(); }
+
+std::vector<std::string> StagedFiles::Targets() const {
+  std::vector<std::string> targets;
+  for (const File& file : files_) targets.push_back(file.Target);
+  return targets;
+}
+
+}  // namespace kv
