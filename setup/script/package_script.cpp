@@ -69,6 +69,7 @@ PackageScriptRead ParsePackageScript(std::string_view text) {
 
   if (next == lines.size()) return Malformed("the package script ends before the group line");
   script.Group = lines[next++];
+  if (script.Group.empty()) return Malformed("the group line is empty");
 
   for (; next < lines.size() && lines[next] != "-"; ++next) {
     const std::string& line = lines[next];

@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedScript{"TargetWithDotDot", "a.zip\n..x\n-\nG\n", "not a plain file name"},
         RefusedScript{"EmptyTarget", "a.zip\n\n-\nG\n", "not a plain file name"},
         RefusedScript{"TargetWithTab", "a.zip\na\tb\n-\nG\n", "not a plain file name"},
+        RefusedScript{"EmptyGroup", "a.zip\nx\n-\n\nkarvelon,K\n", "group line is empty"},
         RefusedScript{"ItemWithoutComma", "-\nG\nkarvelon\n", "has no comma"},
         RefusedScript{"ItemOutsideDestination", "-\nG\n../../bin/sh,Shell\n", "not a plain file name"}),
     [](const testing::TestParamInfo<RefusedScript>& info) { return std::string(info.param.name); });

@@ -1,0 +1,229 @@
+// TForm1 with scripted message boxes, over a setup folder and a home of the
+// test's own: texts in the language picked, the folder page, the free space,
+// and installations started and stopped from the window's buttons.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include "app/catalogue/message_numbers.h"
+#include "controls/imagelistbox/directory_list_box.h"
+#include "controls/stepbar/step_bar.h"
+#include "platform/freespace/free_space.h"
+#include "tests/setup/setup_test_support.h"
+#include "ui/setup/setup_dialogs.h"
+#include "ui/setup/setup_window.h"
+
+namespace kv {
+namespace {
+
+// Records every box (object name and text) and confirms it; a test may act
+// when a box of a name is shown.
+class ScriptedDialogs : public SetupDialogs {
+ public:
+  int RunModal(QDialog& dialog) override {
+    const auto* box = qobject_cast<QMessageBox*>(&dialog);
+    shown.push_back(dialog.objectName() + ": " + (box ? box->text() : QString()));
+    if (box) captions.push_back(box->windowTitle());
+    return QMessageBox::Ok;
+  }
+
+  std::vector<QString> shown;
+  std::vector<QString> captions;
+};
+
+class SetupWindowTest : public testing::Test {
+ protected:
+  SetupWindowTest() {
+    // Nothing the window does may reach the real home.
+    ::setenv("HOME", fixture.home.Path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (fixture.home.Path() + ".config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (fixture.home.Path() + ".local/share").c_str(), 1);
+    fixture.MakeSetup();
+    mountRoot = fixture.target.MakeFolder("media/usb");
+  }
+
+  void TearDown() override {
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+  }
+
+  TForm1& Window() {
+    if (!window) {
+      SetupWindowSetup setup;
+      setup.SetupFolder = fixture.setup.Path();
+      setup.HomeFolder = fixture.home.Path().substr(0, fixture.home.Path().size() - 1);
+      setup.Installer = fixture.services;
+      setup.Dialogs = &dialogs;
+      setup.MountPoints = [this] { return std::vector<std::string>{"/", mountRoot.substr(0, mountRoot.size() - 1)}; };
+      window = std::make_unique<TForm1>(std::move(setup));
+      window->show();
+    }
+    return *window;
+  }
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* found = Window().findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  QString Text(MessageNumber number, std::uint16_t language) const {
+    MessageCatalogue catalogue(fixture.setup.Path() + "langua.ge");
+    catalogue.SetLanguageNumber(language);
+    return QString::fromStdString(catalogue.GetDisplayText(number));
+  }
+
+  QString Destination() { return Find<QLineEdit>("Edit1")->text(); }
+  QString Page(const char* notebook) { return Find<QStackedWidget>(notebook)->currentWidget()->objectName(); }
+
+  test::SetupFixture fixture;
+  std::string mountRoot;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TForm1> window;
+};
+
+TEST_F(SetupWindowTest, StartsInItalianWithTheHomeDestination) {
+  TForm1& form = Window();
+  EXPECT_EQ(form.objectName(), "Form1");
+  EXPECT_EQ(form.size(), QSize(644, 478));
+  EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(Find<QLabel>("Label2")->text(), "Karvelon Antivirus");
+  EXPECT_EQ(Find<QLabel>("Label13")->pos(), QPoint(17, 13));
+  EXPECT_EQ(Find<QLabel>("Label1")->text(), Text(msg::kSetupSubtitle, 1));
+  EXPECT_EQ(Destination().toStdString(), fixture.home.Path() + "Karvelon");
+  EXPECT_TRUE(Find<QRadioButton>("RadioButton5")->isChecked());  // Italiano
+  EXPECT_TRUE(Find<QCheckBox>("VxD")->isChecked());
+  EXPECT_EQ(Find<QLabel>("needspace")->text(), "2914000");
+  EXPECT_EQ(Find<QLabel>("freespace")->text(), "10000000");  // the fixture's free space
+  EXPECT_EQ(Page("Notebook1"), "Default");
+  EXPECT_EQ(Page("Notebook2"), "0");
+  EXPECT_FALSE(Find<QLabel>("Image1")->pixmap().isNull());
+  EXPECT_FALSE(Find<QLabel>("Image2")->pixmap().isNull());
+}
+
+TEST_F(SetupWindowTest, ChoosingALanguageRelabelsEveryTaggedControl) {
+  Window();
+  Find<QRadioButton>("RadioButton2")->click();  // English
+  EXPECT_EQ(window->Language(), kLanguageEnglish);
+
+  int tagged = 0;
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    const QVariant tag = control->property("Tag");
+    if (!tag.isValid()) continue;
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      EXPECT_EQ(label->text(), Text(static_cast<MessageNumber>(tag.toInt()), 2)) << label->objectName().toStdString();
+      ++tagged;
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+      EXPECT_EQ(button->text(), Text(static_cast<MessageNumber>(tag.toInt()), 2)) << button->objectName().toStdString();
+      ++tagged;
+    }
+  }
+  EXPECT_EQ(tagged, 13);  // Label1, 3, 4, 6, 7, 12, 14, 15, 17, 18; Button1, 2, 5
+  QStringList lines;
+  for (MessageNumber n = 100; n <= 105; ++n) lines << Text(n, 2);
+  EXPECT_EQ(Find<QTextEdit>("Memo1")->toPlainText(), lines.join('\n'));
+  // The language buttons keep their own names.
+  EXPECT_EQ(Find<QRadioButton>("RadioButton1")->text(), "Deutsch");
+  EXPECT_EQ(Find<QRadioButton>("RadioButton2")->text(), "English");
+
+  Find<QRadioButton>("RadioButton1")->click();  // Deutsch
+  EXPECT_EQ(Find<QPushButton>("Button1")->text(), Text(msg::kSetupInstall, 4));
+  EXPECT_EQ(Find<QTextEdit>("Memo1")->toPlainText().split('\n').front(), Text(100, 4));
+}
+
+TEST_F(SetupWindowTest, FolderPageSetsTheDestination) {
+  Window();
+  Find<QPushButton>("Button5")->click();
+  EXPECT_EQ(Page("Notebook2"), "1");
+
+  // A mount point root: its folder + "Karvelon".
+  auto* drives = Find<QComboBox>("DriveComboBox1");
+  ASSERT_EQ(drives->count(), 2);
+  window->DriveComboBox1Change(1);
+  EXPECT_EQ(Destination().toStdString(), mountRoot + "Karvelon");
+  window->DriveComboBox1Change(0);
+  EXPECT_EQ(Destination(), "/Karvelon");
+
+  // A plain folder chosen in the folder list.
+  const std::string folder = fixture.target.MakeFolder("media/usb/Programs");
+  Find<DirectoryListBox>("DirectoryListBox1")->setDirectory(QString::fromStdString(folder));
+  EXPECT_EQ(Destination().toStdString(), folder + "Karvelon");
+
+  Find<QPushButton>("Button4")->click();
+  EXPECT_EQ(Page("Notebook2"), "0");
+}
+
+TEST_F(SetupWindowTest, EmptyDestinationShowsNoFreeSpace) {
+  fixture.services.FreeSpace = FreeBytesFor;
+  Window();
+  EXPECT_NE(Find<QLabel>("freespace")->text(), "0");
+  Find<QLineEdit>("Edit1")->clear();
+  EXPECT_EQ(window->FreeSpaceCheck(), 0u);
+  EXPECT_EQ(Find<QLabel>("freespace")->text(), "0");
+}
+
+TEST_F(SetupWindowTest, InstallsAndStartsTheScanner) {
+  Window();
+  Find<QRadioButton>("RadioButton2")->click();
+  const std::string destination = fixture.target.Path() + "My Karvelon";
+  Find<QLineEdit>("Edit1")->setText(QString::fromStdString(destination));
+  Find<QPushButton>("Button1")->click();
+
+  ASSERT_EQ(dialogs.shown, std::vector<QString>{"ChangeDiskette:  Insert DISK2"});
+  EXPECT_EQ(dialogs.captions, std::vector<QString>{"Change diskette"});
+  EXPECT_FALSE(window->isVisible());  // closed: setup ends
+  EXPECT_EQ(Find<QLabel>("status")->text(), "Installazione completata");
+  EXPECT_EQ(Find<QListWidget>("ListBox1")->count(), 3);
+  EXPECT_EQ(Find<QListWidget>("ListBox2")->item(0)->text(), "karvelon.zip");
+  EXPECT_EQ(Find<StepBar>("StepBar1")->Max(), 2914000);
+  EXPECT_EQ(test::ReadFile(destination + "/data.bin"), test::ReadFile(fixture.ProgramFile("data.bin")));
+  EXPECT_TRUE(test::WaitForFile(destination + "/" + test::SetupFixture::kStartMarker));
+}
+
+TEST_F(SetupWindowTest, TooLittleSpaceIsRefusedInTheChosenLanguage) {
+  fixture.services.FreeSpace = [](const std::string&) -> std::uint64_t { return 100; };
+  Window();
+  Find<QRadioButton>("RadioButton4")->click();  // Français
+  Find<QPushButton>("Button1")->click();
+  ASSERT_EQ(dialogs.shown, std::vector<QString>{"SetupError: " + Text(msg::kSetupNotEnoughSpace, 3)});
+  EXPECT_EQ(dialogs.captions, std::vector<QString>{"Setup error"});
+  EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SetupWindowTest, Button2DuringTheCopyStopsAndKeepsTheOldInstallation) {
+  Window();
+  const std::string destination = fixture.target.MakeFolder("Karvelon");
+  fixture.target.Write("Karvelon/karvelon", "old", 0755);
+  const auto before = test::Snapshot(destination);
+  Find<QLineEdit>("Edit1")->setText(QString::fromStdString(destination));
+
+  // The click waits in the event queue until the installation lets the
+  // window handle its events, during the copy of the first file.
+  QPushButton* button2 = Find<QPushButton>("Button2");
+  QMetaObject::invokeMethod(button2, &QPushButton::click, Qt::QueuedConnection);
+  Find<QPushButton>("Button1")->click();
+
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(test::Snapshot(destination), before);
+  EXPECT_EQ(Find<QLabel>("status")->text(), "Si sono verificati errori!");
+  EXPECT_EQ(Page("Notebook1"), "bitmap");
+  EXPECT_FALSE(Find<QPushButton>("Button1")->isEnabled());
+  EXPECT_TRUE(window->isVisible());  // only a second Button2 leaves
+  button2->click();
+  EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace kv
