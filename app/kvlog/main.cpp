@@ -1,0 +1,39 @@
+// kvlog [FILE]: shows a saved report log in the log viewer window, in the
+// installed language; without FILE, the log the scanner saves its reports to.
+// It ends when the window closes.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <exception>
+
+#include "app/catalogue/message_catalogue.h"
+#include "app/settings/settings.h"
+#include "platform/paths/paths.h"
+#include "report/viewer/log_viewer.h"
+#include "resources/pictures/pictures.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  kv::InitPictures();
+  try {
+    const kv::SettingsLocation where = kv::DefaultSettingsLocation();
+    const kv::Settings settings = kv::LoadSettings(where);
+    kv::MessageCatalogue catalogue(where.ProgramFolder + kv::kLanguageFileName);
+    catalogue.SetLanguageNumber(settings.LanguageNumber);
+
+    std::string file = settings.LogFileName.empty() ? where.ProgramFolder + "report.log" : settings.LogFileName;
+    if (argc > 1) file = argv[1];
+
+    kv::ViewerAnimation animation;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const kv::LogViewerServices services{
+        [&catalogue](kv::MessageNumber number) { return catalogue.GetDisplayText(number); }, animation,
+        screen ? screen->depth() : 32};
+    kv::TForm4::ShowLogFile(services, file);
+    return QApplication::exec();
+  } catch (const std::exception& error) {
+    QMessageBox::critical(nullptr, QString(), QString::fromLocal8Bit(error.what()));
+    return 1;
+  }
+}
