@@ -1,5 +1,5 @@
 # The two commands of the README. Both set up a fresh Debian machine first.
-.PHONY: deps test run fuzz clean
+.PHONY: deps test run fuzz clean dist package
 
 deps:
 	./scripts/install-deps.sh
@@ -22,3 +22,15 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	./scripts/replay-fuzz-corpora.sh build/fuzz
+
+# The setup folder build/dist/: setup, langua.ge, PACKAGE and one ZIP archive
+# per installed file. Start build/dist/setup to install for the current user.
+dist: deps
+	cmake --preset release -DKV_DIST_DIR=$(CURDIR)/build/dist
+	cmake --build --preset release --target dist
+
+# The Debian package build/release/package/karvelon_*.deb, checked by lintian.
+package: deps
+	cmake --preset release
+	cmake --build --preset release --target package
+	lintian --fail-on error --suppress-tags running-with-root-privileges build/release/package/karvelon_*.deb
