@@ -33,4 +33,4 @@ dist: deps
 package: deps
 	cmake --preset release
 	cmake --build --preset release --target package
-	lintian --fail-on error --suppress-tags running-with-root-privileges build/release/package/karvelon_*.deb
+	lintian --fail-on error build/release/package/karvelon_*.deb
