@@ -7,10 +7,10 @@
 #include <QScreen>
 #include <exception>
 
-#include "app/catalogue/message_catalogue.h"
-#include "app/settings/settings.h"
+#include "catalogue/message_catalogue.h"
+#include "session/settings/settings.h"
 #include "platform/paths/paths.h"
-#include "report/viewer/log_viewer.h"
+#include "ui/logviewer/log_viewer.h"
 #include "resources/pictures/pictures.h"
 
 int main(int argc, char** argv) {

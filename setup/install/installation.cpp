@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/catalogue/message_catalogue.h"
-#include "app/catalogue/message_numbers.h"
+#include "catalogue/message_catalogue.h"
+#include "catalogue/message_numbers.h"
 #include "platform/profile/profile_file.h"
 #include "platform/registry/registry.h"
 #include "scan/zip/zip_reader.h"

@@ -1,6 +1,6 @@
 #include "setup/script/package_script.h"
 
-#include "app/catalogue/cp1252.h"
+#include "catalogue/cp1252.h"
 #include "platform/profile/text_lines.h"
 #include "platform/profile/whole_file.h"
 

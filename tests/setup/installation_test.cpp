@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/catalogue/message_catalogue.h"
-#include "app/catalogue/message_numbers.h"
+#include "catalogue/message_catalogue.h"
+#include "catalogue/message_numbers.h"
 #include "platform/profile/profile_file.h"
 #include "platform/registry/registry.h"
 #include "tests/setup/setup_test_support.h"

@@ -10,6 +10,7 @@ namespace kv {
 namespace {
 
 struct ExecCase {
+  const char* name;
   const char* program;
   const char* exec;
 };
@@ -22,12 +23,13 @@ TEST_P(ExecQuoting, QuotesEveryArgumentAndEscapesTwice) {
 
 INSTANTIATE_TEST_SUITE_P(
     DesktopEntry, ExecQuoting,
-    testing::Values(ExecCase{"/opt/karvelon/karvelon", "\"/opt/karvelon/karvelon\""},
-                    ExecCase{"/home/a b/karvelon", "\"/home/a b/karvelon\""},
-                    ExecCase{"/x/\"q\"/p", "\"/x/\\\\\"q\\\\\"/p\""},
-                    ExecCase{"/x/$HOME/`id`", "\"/x/\\\\$HOME/\\\\`id\\\\`\""},
-                    ExecCase{"/x/100%/p", "\"/x/100%%/p\""},
-                    ExecCase{"/x/back\\slash", "\"/x/back\\\\\\\\slash\""}));
+    testing::Values(ExecCase{"Plain", "/opt/karvelon/karvelon", "\"/opt/karvelon/karvelon\""},
+                    ExecCase{"Blank", "/home/a b/karvelon", "\"/home/a b/karvelon\""},
+                    ExecCase{"Quotes", "/x/\"q\"/p", "\"/x/\\\\\"q\\\\\"/p\""},
+                    ExecCase{"DollarAndBacktick", "/x/$HOME/`id`", "\"/x/\\\\$HOME/\\\\`id\\\\`\""},
+                    ExecCase{"Percent", "/x/100%/p", "\"/x/100%%/p\""},
+                    ExecCase{"Backslash", "/x/back\\slash", "\"/x/back\\\\\\\\slash\""}),
+    [](const testing::TestParamInfo<ExecCase>& info) { return std::string(info.param.name); });
 
 TEST(DesktopEntry, ValuesAndSlugs) {
   EXPECT_EQ(EscapeDesktopValue(" lead\\and\nbreak"), "\\slead\\\\and\\nbreak");

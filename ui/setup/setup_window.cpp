@@ -15,7 +15,7 @@
 #include <QTextEdit>
 #include <limits>
 
-#include "app/catalogue/message_numbers.h"
+#include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/stepbar/step_bar.h"
 #include "setup/install/required_space.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/catalogue/message_catalogue.h"
+#include "catalogue/message_catalogue.h"
 #include "setup/install/installation.h"
 #include "setup/install/installer_view.h"
 

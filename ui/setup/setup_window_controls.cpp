@@ -14,7 +14,7 @@
 #include <QStackedWidget>
 #include <QTextEdit>
 
-#include "app/catalogue/message_numbers.h"
+#include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/stepbar/step_bar.h"
 #include "ui/setup/setup_window.h"
