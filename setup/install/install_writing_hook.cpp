@@ -1,5 +1,6 @@
 #include "setup/install/install_writing_hook.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -10,7 +11,8 @@ bool InstallWritingHook::FlushWindow(const ZipWindow& window) {
   std::size_t done = 0;
   while (done < window.Count) {
     errno = 0;
-    const ssize_t n = write_(fd_, window.Data + done, window.Count - done);
+    const ssize_t n = write_ ? write_(fd_, window.Data + done, window.Count - done)
+                             : ::write(fd_, window.Data + done, window.Count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // write(2) returns 0 only when nothing more fits; take it as a full disk.

@@ -16,7 +16,8 @@
 
 namespace kv {
 
-// write(2) or a stand-in with its contract: the bytes written, or -1 with errno.
+// write(2) or a stand-in with its contract: the bytes written, or -1 with
+// errno. Empty means write(2).
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t count)>;
 
 class InstallWritingHook : public ZipWindowHook {

@@ -29,6 +29,8 @@
 
 namespace kv {
 
+class StagedFiles;
+
 // The fixed texts of the installation (the status line and the boxes are
 // not translated).
 inline constexpr std::string_view kCopyingStatus = "Copia di ";
@@ -82,7 +84,7 @@ class Installation {
 
  private:
   void InstallFile(const std::string& setupFolder, const std::string& destination, const PackageFileEntry& file,
-                   class StagedFiles& staged);
+                   StagedFiles& staged);
   void AddMenuEntries(const std::string& destination, const PackageScript& script);
   void Register(const std::string& destination, bool registerDriver);
   void StartScanner(const std::string& destination);
