@@ -12,7 +12,6 @@
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include "catalogue/message_numbers.h"
@@ -20,39 +19,34 @@
 #include "controls/stepbar/step_bar.h"
 #include "platform/freespace/free_space.h"
 #include "tests/setup/setup_test_support.h"
-#include "ui/setup/setup_dialogs.h"
+#include "tests/support/gui/gui_test.h"
 #include "ui/setup/setup_window.h"
 
 namespace kv {
 namespace {
 
-// Records every box (object name and text) and confirms it; a test may act
-// when a box of a name is shown.
-class ScriptedDialogs : public SetupDialogs {
- public:
-  int RunModal(QDialog& dialog) override {
-    const auto* box = qobject_cast<QMessageBox*>(&dialog);
-    shown.push_back(dialog.objectName() + ": " + (box ? box->text() : QString()));
-    if (box) captions.push_back(box->windowTitle());
-    return QMessageBox::Ok;
-  }
-
-  std::vector<QString> shown;
-  std::vector<QString> captions;
-};
-
-class SetupWindowTest : public testing::Test {
+// The window over a setup folder of the test's own; the base fixture points
+// HOME and the XDG folders at scratch folders, and the installation's own
+// files go to the fixture's scratch home.
+class SetupWindowTest : public test::GuiTest {
  protected:
   SetupWindowTest() {
-    // Nothing the window does may reach the real home.
-    ::setenv("HOME", fixture.home.Path().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (fixture.home.Path() + ".config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (fixture.home.Path() + ".local/share").c_str(), 1);
     fixture.MakeSetup();
     mountRoot = fixture.target.MakeFolder("media/usb");
+    // Boxes are recorded with their texts and captions, and confirmed.
+    for (const char* name : {"ErrorBox", "ChangeDiskette"}) {
+      dialogs.On(name, [this](QDialog& dialog) {
+        const auto& box = static_cast<QMessageBox&>(dialog);
+        boxes.push_back(box.objectName() + ": " + box.text());
+        captions.push_back(box.windowTitle());
+        return int(QMessageBox::Ok);
+      });
+    }
   }
 
   void TearDown() override {
+    window.reset();
+    GuiTest::TearDown();
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
   }
@@ -63,7 +57,7 @@ class SetupWindowTest : public testing::Test {
       setup.SetupFolder = fixture.setup.Path();
       setup.HomeFolder = fixture.home.Path().substr(0, fixture.home.Path().size() - 1);
       setup.Installer = fixture.services;
-      setup.Dialogs = &dialogs;
+      setup.Interaction = &dialogs;
       setup.MountPoints = [this] { return std::vector<std::string>{"/", mountRoot.substr(0, mountRoot.size() - 1)}; };
       window = std::make_unique<TForm1>(std::move(setup));
       window->show();
@@ -89,7 +83,8 @@ class SetupWindowTest : public testing::Test {
 
   test::SetupFixture fixture;
   std::string mountRoot;
-  ScriptedDialogs dialogs;
+  std::vector<QString> boxes;     // "name: text" of every box shown
+  std::vector<QString> captions;  // and their captions
   std::unique_ptr<TForm1> window;
 };
 
@@ -180,8 +175,8 @@ TEST_F(SetupWindowTest, InstallsAndStartsTheScanner) {
   Find<QLineEdit>("Edit1")->setText(QString::fromStdString(destination));
   Find<QPushButton>("Button1")->click();
 
-  ASSERT_EQ(dialogs.shown, std::vector<QString>{"ChangeDiskette:  Insert DISK2"});
-  EXPECT_EQ(dialogs.captions, std::vector<QString>{"Change diskette"});
+  ASSERT_EQ(boxes, std::vector<QString>{"ChangeDiskette:  Insert DISK2"});
+  EXPECT_EQ(captions, std::vector<QString>{"Change diskette"});
   EXPECT_FALSE(window->isVisible());  // closed: setup ends
   EXPECT_EQ(Find<QLabel>("status")->text(), "Installazione completata");
   EXPECT_EQ(Find<QListWidget>("ListBox1")->count(), 3);
@@ -196,8 +191,8 @@ TEST_F(SetupWindowTest, TooLittleSpaceIsRefusedInTheChosenLanguage) {
   Window();
   Find<QRadioButton>("RadioButton4")->click();  // Français
   Find<QPushButton>("Button1")->click();
-  ASSERT_EQ(dialogs.shown, std::vector<QString>{"SetupError: " + Text(msg::kSetupNotEnoughSpace, 3)});
-  EXPECT_EQ(dialogs.captions, std::vector<QString>{"Setup error"});
+  ASSERT_EQ(boxes, std::vector<QString>{"ErrorBox: " + Text(msg::kSetupNotEnoughSpace, 3)});
+  EXPECT_EQ(captions, std::vector<QString>{"Setup error"});
   EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
   EXPECT_TRUE(window->isVisible());
 }
@@ -215,7 +210,7 @@ TEST_F(SetupWindowTest, Button2DuringTheCopyStopsAndKeepsTheOldInstallation) {
   QMetaObject::invokeMethod(button2, &QPushButton::click, Qt::QueuedConnection);
   Find<QPushButton>("Button1")->click();
 
-  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(test::Snapshot(destination), before);
   EXPECT_EQ(Find<QLabel>("status")->text(), "Si sono verificati errori!");
   EXPECT_EQ(Page("Notebook1"), "bitmap");

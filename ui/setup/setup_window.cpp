@@ -19,7 +19,7 @@
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/stepbar/step_bar.h"
 #include "setup/install/required_space.h"
-#include "ui/setup/setup_dialogs.h"
+#include "ui/interaction/user_interaction.h"
 
 namespace kv {
 namespace {
@@ -35,11 +35,11 @@ TForm1::TForm1(SetupWindowSetup setup, QWidget* parent)
       setup_(std::move(setup)),
       catalogue_(setup_.SetupFolder + kLanguageFileName),
       installation_(*this, setup_.Installer) {
-  if (setup_.Dialogs) {
-    dialogs_ = setup_.Dialogs;
+  if (setup_.Interaction) {
+    interaction_ = setup_.Interaction;
   } else {
-    ownDialogs_ = std::make_unique<SetupDialogs>();
-    dialogs_ = ownDialogs_.get();
+    ownInteraction_ = std::make_unique<UserInteraction>();
+    interaction_ = ownInteraction_.get();
   }
   CreateControls();
   FormCreate();
@@ -142,11 +142,11 @@ void TForm1::ShowBox(const QString& name, const QString& caption, const std::str
   QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, caption, QString::fromStdString(text),
                   QMessageBox::Ok, this);
   box.setObjectName(name);
-  dialogs_->RunModal(box);
+  interaction_->RunModal(box);
 }
 
 void TForm1::ShowError(const std::string& text) {
-  ShowBox(QStringLiteral("SetupError"), QString::fromLatin1(kErrorCaption), text, true);
+  ShowBox(QStringLiteral("ErrorBox"), QString::fromLatin1(kErrorCaption), text, true);
 }
 
 void TForm1::ShowChangeDiskette(const std::string& text) {

@@ -4,6 +4,9 @@
 // window shows the space needed and free, and Install runs the installation
 // (setup/install/installation.h), for which this window is the view.
 //
+// Message boxes go through UserInteraction ("ErrorBox" with the caption
+// "Setup error", "ChangeDiskette"), so tests answer them by name.
+//
 // Every text comes from the catalogue "langua.ge" of the setup folder in the
 // language picked: a label or push button whose "Tag" is above 0 shows that
 // message, and picking a language re-labels the window at once (the language
@@ -33,14 +36,14 @@ class QTextEdit;
 namespace kv {
 
 class DirectoryListBox;
-class SetupDialogs;
 class StepBar;
+class UserInteraction;
 
 struct SetupWindowSetup {
   std::string SetupFolder;     // ends with "/": the catalogue, PACKAGE, the archives
   std::string HomeFolder;      // the destination starts as HomeFolder/Karvelon
   InstallerServices Installer;
-  SetupDialogs* Dialogs = nullptr;  // not owned; the real boxes when null
+  UserInteraction* Interaction = nullptr;  // not owned; the real boxes when null
   // The mounted file systems offered as drives, "/" first.
   std::function<std::vector<std::string>()> MountPoints;
 };
@@ -105,8 +108,8 @@ class TForm1 : public QWidget, public InstallerView {
   void ShowBox(const QString& name, const QString& caption, const std::string& text, bool error);
 
   SetupWindowSetup setup_;
-  std::unique_ptr<SetupDialogs> ownDialogs_;
-  SetupDialogs* dialogs_ = nullptr;
+  std::unique_ptr<UserInteraction> ownInteraction_;
+  UserInteraction* interaction_ = nullptr;
   MessageCatalogue catalogue_;
   Installation installation_;
   std::uint16_t language_ = kLanguageItaliano;
