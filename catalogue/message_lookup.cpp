@@ -1,14 +1,11 @@
 #include "catalogue/message_lookup.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <optional>
+
+#include "platform/files/file_reads.h"
 
 namespace kv {
 namespace {
@@ -58,16 +55,14 @@ class FileRecordReader final : public RecordReader {
 
  private:
   bool Refill() {
-    ssize_t got;
-    do {
-      got = ::read(fd_, buffer_.data(), buffer_.size());
-    } while (got < 0 && errno == EINTR);
     start_ = 0;
-    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    end_ = ReadAt(fd_, offset_, buffer_).Count;
+    offset_ += end_;
     return end_ > 0;
   }
 
   int fd_;
+  std::uint64_t offset_ = 0;
   std::array<std::uint8_t, 8192> buffer_{};
   std::size_t start_ = 0;
   std::size_t end_ = 0;
@@ -99,32 +94,6 @@ bool TextLiesInside(const CatalogueRecord& record, std::uint64_t size) {
   return static_cast<std::uint64_t>(record.offset) + record.length <= size;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool ReadExactlyAt(int fd, std::uint64_t offset, char* out, std::size_t count) {
-  while (count > 0) {
-    const ssize_t got = ::pread(fd, out, count, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    out += got;
-    offset += static_cast<std::uint64_t>(got);
-    count -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string LookUpMessage(std::span<const std::uint8_t> catalogue, MessageNumber number,
@@ -138,19 +107,18 @@ std::string LookUpMessage(std::span<const std::uint8_t> catalogue, MessageNumber
 
 std::string LookUpMessageInFile(const std::filesystem::path& file, MessageNumber number,
                                 std::uint16_t language) {
-  // O_NONBLOCK keeps a FIFO planted under the catalogue's name from hanging the
-  // open; anything but a regular file is then refused.
-  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return {};
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  // A FIFO planted under the catalogue's name is refused without waiting.
+  const OpenedFile opened = OpenForReading(file.string());
+  if (!opened.Ok()) return {};
 
-  FileRecordReader reader(fd.get());
+  FileRecordReader reader(opened.File.Get());
   const std::optional<CatalogueRecord> record = FindMessageRecord(reader, number, language);
-  if (!record || !TextLiesInside(*record, static_cast<std::uint64_t>(info.st_size))) return {};
+  if (!record || !TextLiesInside(*record, opened.Size)) return {};
   std::string text(record->length, '\0');
   // A file cut short while we read it gives the empty text rather than a torn one.
-  if (!ReadExactlyAt(fd.get(), record->offset, text.data(), text.size())) return {};
+  if (!ReadExactlyAt(opened.File.Get(), record->offset, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()})) {
+    return {};
+  }
   return text;
 }
 

@@ -1,32 +1,33 @@
 #pragma once
 // A file opened for reading, as the window reader and the scanners use it: read
-// a block, go to an offset, ask the size. It owns a POSIX descriptor and closes
-// it when it goes, so no early return can leak one.
+// a block, go to an offset, ask the size. It keeps its own position and reads
+// through the file layer, one positioned read per block.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/files/descriptor.h"
+
 namespace kv {
 
 class FileHandle {
  public:
   FileHandle() = default;
-  ~FileHandle();
-  FileHandle(FileHandle&& other) noexcept;
-  FileHandle& operator=(FileHandle&& other) noexcept;
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
+  // Reads from a file already open for reading (for a caller that opened it
+  // itself); the handle owns it from then on.
+  FileHandle(Descriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
 
   // Opens an existing regular file for reading; IsOpen() tells whether it
   // worked. Folders, FIFOs, sockets and devices are refused without waiting.
   static FileHandle OpenForReading(const std::string& path);
 
-  bool IsOpen() const { return descriptor_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
   // Reads up to `size` bytes at the current position, fewer only at the end of
-  // the file. Empty when nothing could be read because of an error.
+  // the file. Empty when nothing could be read because of an error; an error
+  // after some bytes came still delivers those bytes, as a short read.
   std::optional<std::size_t> Read(std::uint8_t* buffer, std::size_t size);
 
   // Sets the position, counted from the start of the file.
@@ -35,12 +36,10 @@ class FileHandle {
   // The size when the file was opened.
   std::optional<std::uint64_t> Size() const;
 
-  void Close();
+  void Close() { file_.Reset(); }
 
  private:
-  explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
-  int descriptor_ = -1;
-  // Reads go through pread at this position: one system call per block.
+  Descriptor file_;
   std::uint64_t position_ = 0;
   std::uint64_t size_ = 0;
 };

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/files/file_writes.h"
+
 namespace kv {
 
 namespace {
@@ -18,14 +20,8 @@ std::size_t TerminalColumns(int fd) {
   return 80;
 }
 
-void WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;  // a progress line is not worth an error
-    done += static_cast<std::size_t>(n);
-  }
-}
+// A progress line is not worth an error: one that cannot be drawn is left out.
+void Draw(int fd, const std::string& text) { static_cast<void>(WriteAll(fd, text)); }
 
 bool IsContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -79,13 +75,13 @@ void ProgressLine::Show(std::uint32_t filesSeen, const std::string& current) {
   const std::string count = FitProgressText(label_ + " " + std::to_string(filesSeen) + "  ", columns);
   const std::size_t countColumns = CharacterCount(count);
   const std::string name = countColumns < columns ? FitProgressText(current, columns - countColumns) : "";
-  WriteAll(fd_, kClearLine + count + name);
+  Draw(fd_, kClearLine + count + name);
   shown_ = true;
 }
 
 void ProgressLine::Clear() {
   if (!enabled_ || !shown_) return;
-  WriteAll(fd_, kClearLine);
+  Draw(fd_, kClearLine);
   shown_ = false;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/descriptor.h"
+
 namespace kv {
 
 std::string DriverLink::DefaultSocketPath() {
@@ -22,8 +24,9 @@ bool DriverLink::Send(std::uint32_t code) const {
   std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
 
   // Non-blocking, so a resident scanner that stopped accepting cannot stall a scan.
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!socket.IsOpen()) return false;
+  const int fd = socket.Get();
   bool sent = false;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
     // Only a resident scanner run by this user (or by root) may be told to hold
@@ -39,7 +42,6 @@ bool DriverLink::Send(std::uint32_t code) const {
       sent = ::send(fd, bytes, sizeof(bytes), MSG_NOSIGNAL | MSG_DONTWAIT) == sizeof(bytes);
     }
   }
-  ::close(fd);
   return sent;
 }
 

@@ -46,7 +46,7 @@ unsigned char EntryType(const std::string& path, const dirent& entry) {
 }  // namespace
 
 ChangeWatch::ChangeWatch(int descriptor, std::string folder, WatchScope scope)
-    : descriptor_(descriptor), folder_(std::move(folder)), scope_(scope) {}
+    : inotify_(descriptor), folder_(std::move(folder)), scope_(scope) {}
 
 std::optional<ChangeWatch> ChangeWatch::Open(const std::string& folder, WatchScope scope) {
   if (folder.empty()) return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<ChangeWatch> ChangeWatch::Open(const std::string& folder, WatchSco
 }
 
 ChangeWatch::ChangeWatch(ChangeWatch&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)),
+    : inotify_(std::move(other.inotify_)),
       folder_(std::move(other.folder_)),
       scope_(other.scope_),
       signalled_(std::exchange(other.signalled_, false)),
@@ -82,7 +82,7 @@ ChangeWatch::ChangeWatch(ChangeWatch&& other) noexcept
 ChangeWatch& ChangeWatch::operator=(ChangeWatch&& other) noexcept {
   if (this != &other) {
     Close();
-    descriptor_ = std::exchange(other.descriptor_, -1);
+    inotify_ = std::move(other.inotify_);
     folder_ = std::move(other.folder_);
     scope_ = other.scope_;
     signalled_ = std::exchange(other.signalled_, false);
@@ -96,8 +96,7 @@ ChangeWatch& ChangeWatch::operator=(ChangeWatch&& other) noexcept {
 ChangeWatch::~ChangeWatch() { Close(); }
 
 void ChangeWatch::Close() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-  descriptor_ = -1;
+  inotify_.Reset();
   signalled_ = false;
   folders_.clear();
 }
@@ -113,10 +112,10 @@ void ChangeWatch::Rearm() {
 }
 
 void ChangeWatch::ReadEvents() {
-  if (descriptor_ < 0) return;
+  if (!inotify_.IsOpen()) return;
   alignas(inotify_event) std::byte buffer[8192];
   for (;;) {
-    const ssize_t got = ::read(descriptor_, buffer, sizeof buffer);
+    const ssize_t got = ::read(inotify_.Get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;  // drained (EAGAIN) or failed: nothing more to read now
 
@@ -157,7 +156,7 @@ bool ChangeWatch::WatchTree(const std::string& top) {
     pending.pop_back();
 
     const std::uint32_t follow = folder == folder_ ? 0 : IN_DONT_FOLLOW;
-    const int watch = ::inotify_add_watch(descriptor_, folder.c_str(), kSubtreeMask | IN_ONLYDIR | follow);
+    const int watch = ::inotify_add_watch(inotify_.Get(), folder.c_str(), kSubtreeMask | IN_ONLYDIR | follow);
     // A folder that cannot be watched (gone already, no access, no watches
     // left) is left out; the rest of the tree is still watched.
     if (watch < 0) continue;
@@ -187,7 +186,7 @@ void ChangeWatch::ForgetTree(const std::string& folder) {
   const std::string below = folder + "/";
   for (auto it = folders_.begin(); it != folders_.end();) {
     if (it->second == folder || it->second.starts_with(below)) {
-      ::inotify_rm_watch(descriptor_, it->first);
+      ::inotify_rm_watch(inotify_.Get(), it->first);
       it = folders_.erase(it);
     } else {
       ++it;

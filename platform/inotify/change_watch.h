@@ -29,6 +29,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/files/descriptor.h"
+
 namespace kv {
 
 enum class WatchScope {
@@ -51,9 +53,9 @@ class ChangeWatch {
 
   const std::string& Folder() const { return folder_; }
   WatchScope Scope() const { return scope_; }
-  bool IsOpen() const { return descriptor_ >= 0; }
+  bool IsOpen() const { return inotify_.IsOpen(); }
   // The descriptor to poll; -1 once closed.
-  int Descriptor() const { return descriptor_; }
+  int Descriptor() const { return inotify_.Get(); }
   // How many folders are under watch (1 for a top-level watch).
   std::size_t WatchedFolders() const { return folders_.size(); }
 
@@ -77,7 +79,7 @@ class ChangeWatch {
   // Forgets the watches of `folder` and everything below it (moved away).
   void ForgetTree(const std::string& folder);
 
-  int descriptor_ = -1;
+  kv::Descriptor inotify_;
   std::string folder_;
   WatchScope scope_ = WatchScope::TopLevel;
   bool signalled_ = false;

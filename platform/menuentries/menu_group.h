@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile/whole_file.h"
+#include "platform/files/whole_file.h"
 
 namespace kv {
 

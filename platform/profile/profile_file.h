@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile/whole_file.h"
+#include "platform/files/whole_file.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include "platform/paths/paths.h"
 #include "platform/profile/profile_text.h"
 #include "platform/profile/text_lines.h"
-#include "platform/profile/whole_file.h"
+#include "platform/files/whole_file.h"
 
 namespace kv {
 

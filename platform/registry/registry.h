@@ -7,7 +7,7 @@
 //
 // Key paths and value names are matched without regard to case, as the
 // registry matches them. The file is read and replaced as a whole for every
-// change (see platform/profile/whole_file.h), so a failed write leaves the
+// change (see platform/files/whole_file.h), so a failed write leaves the
 // previous file as it was; nothing is kept open.
 
 #include <optional>

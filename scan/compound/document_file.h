@@ -8,22 +8,19 @@
 #include <span>
 #include <string>
 
+#include "platform/files/descriptor.h"
+
 namespace kv {
 
 enum class DocumentAccess { Read, ReadWrite };
 
 class DocumentFile {
  public:
-  DocumentFile() = default;
-  ~DocumentFile();
-  DocumentFile(const DocumentFile&) = delete;
-  DocumentFile& operator=(const DocumentFile&) = delete;
-
   // Opens an existing regular file. Anything else (missing, a folder, a FIFO,
   // a device) is refused, so the reader never blocks on a pipe.
-  bool Open(const std::string& path, DocumentAccess access);
+  [[nodiscard]] bool Open(const std::string& path, DocumentAccess access);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
   // Size when the file was opened; writes are kept inside it.
   std::uint64_t Size() const { return size_; }
@@ -33,7 +30,7 @@ class DocumentFile {
   std::size_t WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data);
 
  private:
-  int fd_ = -1;
+  Descriptor file_;
   std::uint64_t size_ = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/descriptor.h"
+
 namespace kv {
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, bool followLink) {
@@ -12,13 +14,11 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, bool followLink) 
   // A trailing "/" would make the kernel follow a link even with O_NOFOLLOW.
   while (openPath.size() > 1 && openPath.back() == '/') openPath.pop_back();
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-  const int fd = ::open(openPath.c_str(), flags);
-  if (fd < 0) return {};
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return {};
-  }
+  Descriptor folderFd(::open(openPath.c_str(), flags));
+  if (!folderFd.IsOpen()) return {};
+  DIR* dir = ::fdopendir(folderFd.Get());
+  if (dir == nullptr) return {};
+  folderFd.Release();  // the listing owns it now and closes it with itself
   std::vector<FolderEntry> entries;
   while (const dirent* entry = ::readdir(dir)) entries.push_back({entry->d_name, entry->d_type});
   ::closedir(dir);

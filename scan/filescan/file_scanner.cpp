@@ -172,7 +172,7 @@ void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName,
   TemporaryFile copy(context_.tempFolder);
   if (!copy.IsOpen()) return;
   context_.callbacks.Status("Extracting " + memberName);
-  ZipWritingHook hook(copy.Descriptor());
+  ZipWritingHook hook(copy.Fd());
   const bool decoded = ZipExtract(entry, hook) == kZipExtractOk;
   const bool closed = copy.Close();
   if (!decoded || !closed) return;

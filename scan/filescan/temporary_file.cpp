@@ -12,8 +12,8 @@ TemporaryFile::TemporaryFile(const std::string& folder) {
   std::string pattern = folder;
   if (pattern.back() != '/') pattern += '/';
   pattern += "ZIPXXXXXX";
-  descriptor_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (descriptor_ < 0) return;
+  file_.Reset(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!file_.IsOpen()) return;
   created_ = true;
   path_ = std::move(pattern);
 }
@@ -23,11 +23,6 @@ TemporaryFile::~TemporaryFile() {
   if (created_) ::unlink(path_.c_str());
 }
 
-bool TemporaryFile::Close() {
-  if (descriptor_ < 0) return true;
-  const int result = ::close(descriptor_);
-  descriptor_ = -1;
-  return result == 0;
-}
+bool TemporaryFile::Close() { return !file_.Close(); }
 
 }  // namespace kv

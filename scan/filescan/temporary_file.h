@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/files/descriptor.h"
+
 namespace kv {
 
 class TemporaryFile {
@@ -19,8 +21,8 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  bool IsOpen() const { return descriptor_ >= 0; }
-  int Descriptor() const { return descriptor_; }
+  bool IsOpen() const { return file_.IsOpen(); }
+  int Fd() const { return file_.Get(); }
   const std::string& Path() const { return path_; }
 
   // Closes the file, keeping it on disk. False when the system reported an
@@ -29,7 +31,7 @@ class TemporaryFile {
 
  private:
   std::string path_;
-  int descriptor_ = -1;
+  Descriptor file_;
   bool created_ = false;
 };
 

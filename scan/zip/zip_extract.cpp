@@ -12,7 +12,7 @@
 
 #include <zlib.h>
 
-#include "scan/zip/file_reads.h"
+#include "platform/files/file_reads.h"
 #include "scan/zip/zip_reader.h"
 
 namespace kv {
@@ -26,7 +26,7 @@ constexpr std::size_t kInputBufferSize = kInputBlock + 16;
 class CompressedInput {
  public:
   CompressedInput(const ZipEntry& entry, std::uint64_t compressedSize)
-      : fd_(entry.Archive), pos_(entry.DataPos) {
+      : fd_(entry.Archive.Get()), pos_(entry.DataPos) {
     const std::uint64_t inFile = entry.ArchiveSize > pos_ ? entry.ArchiveSize - pos_ : 0;
     remaining_ = std::min(compressedSize, inFile);
   }
@@ -36,7 +36,7 @@ class CompressedInput {
   // changed under us, or an I/O error) ends the input.
   std::size_t Refill(std::uint8_t* buffer) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, kInputBlock));
-    const std::size_t got = ReadAt(fd_, pos_, {buffer, want});
+    const std::size_t got = ReadAt(fd_, pos_, {buffer, want}).Count;
     pos_ += got;
     remaining_ = got == want ? remaining_ - got : 0;
     return got;
@@ -170,7 +170,7 @@ std::int32_t Decode(ZipEntry& entry, ZipWindowHook& hook) {
   // Zeroed, so bytes past a short first window are defined.
   const std::unique_ptr<std::uint8_t[]> window(new (std::nothrow) std::uint8_t[kZipWindowSize]());
   if (!inputBuffer || !window) return kZipExtractNoBuffer;
-  if (entry.Status != kZipStatusOk || entry.Archive < 0) return kZipExtractNoInput;
+  if (entry.Status != kZipStatusOk || !entry.Archive.IsOpen()) return kZipExtractNoInput;
   // The size is taken as a signed 32-bit number: 0 and sizes from 2 GiB up
   // (the ZIP64 marker among them) give nothing to read.
   const std::uint32_t compressedSize = entry.Central.CompressedSize;

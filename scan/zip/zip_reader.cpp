@@ -4,11 +4,7 @@
 #include <array>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "scan/zip/file_reads.h"
+#include "platform/files/file_reads.h"
 
 namespace kv {
 namespace {
@@ -25,7 +21,7 @@ std::uint32_t SignatureAt(const std::vector<std::uint8_t>& bytes, std::size_t po
 
 bool ReadEndRecordAt(const ZipEntry& entry, std::uint64_t pos, ZipEndRecord& record) {
   std::array<std::uint8_t, kZipEndRecordSize> bytes{};
-  if (!ReadExactlyAt(entry.Archive, pos, bytes)) return false;
+  if (!ReadExactlyAt(entry.Archive.Get(), pos, bytes)) return false;
   record = DecodeEndRecord(bytes);
   return true;
 }
@@ -41,7 +37,7 @@ bool FindEndRecord(ZipEntry& entry) {
   }
   const std::uint64_t tailStart = size - std::min(size, kEndSearchSize);
   std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - tailStart));
-  if (!ReadExactlyAt(entry.Archive, tailStart, tail)) return false;
+  if (!ReadExactlyAt(entry.Archive.Get(), tailStart, tail)) return false;
   for (std::size_t i = 0; i + kZipEndRecordSize <= tail.size(); ++i) {
     if (SignatureAt(tail, i) == kZipEndSignature) {
       return ReadEndRecordAt(entry, tailStart + i, entry.EndRecord);
@@ -57,10 +53,10 @@ bool FindEndRecord(ZipEntry& entry) {
 void ReadLocalHeader(ZipEntry& entry) {
   const std::uint64_t at = entry.Central.LocalHeaderOffset;
   std::array<std::uint8_t, kZipLocalHeaderSize> bytes{};
-  entry.Local = ReadExactlyAt(entry.Archive, at, bytes) ? DecodeLocalHeader(bytes) : ZipLocalHeader{};
+  entry.Local = ReadExactlyAt(entry.Archive.Get(), at, bytes) ? DecodeLocalHeader(bytes) : ZipLocalHeader{};
   entry.Name.assign(entry.Local.NameLength, '\0');
   auto* name = reinterpret_cast<std::uint8_t*>(entry.Name.data());
-  if (!ReadExactlyAt(entry.Archive, at + kZipLocalHeaderSize, {name, entry.Name.size()})) {
+  if (!ReadExactlyAt(entry.Archive.Get(), at + kZipLocalHeaderSize, {name, entry.Name.size()})) {
     entry.Name.clear();
   }
   entry.DataPos = at + kZipLocalHeaderSize + entry.Local.NameLength + entry.Local.ExtraLength;
@@ -70,7 +66,7 @@ void ReadLocalHeader(ZipEntry& entry) {
 void EnterMember(ZipEntry& entry) {
   entry.BytesOut = 0;
   std::array<std::uint8_t, kZipCentralHeaderSize> bytes{};
-  if (!ReadExactlyAt(entry.Archive, entry.DirectoryPos, bytes)) {
+  if (!ReadExactlyAt(entry.Archive.Get(), entry.DirectoryPos, bytes)) {
     entry.Status = kZipStatusBadArchive;
     return;
   }
@@ -96,15 +92,13 @@ void ZipOpen(const std::filesystem::path& path, ZipEntry& entry) {
   entry.Local = {};
   entry.EndRecord = {};
   entry.BytesOut = 0;
-  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
-  entry.Archive = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  struct stat info {};
-  if (entry.Archive < 0 || ::fstat(entry.Archive, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ZipClose(entry);
+  OpenedFile archive = OpenForReading(path);
+  if (!archive.Ok()) {
     entry.Status = kZipStatusCannotOpen;
     return;
   }
-  entry.ArchiveSize = static_cast<std::uint64_t>(info.st_size);
+  entry.Archive = std::move(archive.File);
+  entry.ArchiveSize = archive.Size;
   if (entry.ArchiveSize <= kZipEndRecordSize) {
     entry.Status = kZipStatusTooSmall;
   } else if (!FindEndRecord(entry)) {
@@ -132,8 +126,7 @@ void ZipNext(ZipEntry& entry) {
 }
 
 void ZipClose(ZipEntry& entry) {
-  if (entry.Archive >= 0) ::close(entry.Archive);
-  entry.Archive = -1;
+  entry.Archive.Reset();
   entry.ArchiveSize = 0;
   entry.Name.clear();
   entry.Name.shrink_to_fit();

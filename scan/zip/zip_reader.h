@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/files/descriptor.h"
 #include "scan/zip/zip_budget.h"
 #include "scan/zip/zip_records.h"
 #include "scan/zip/zip_window.h"
@@ -66,7 +67,7 @@ struct ZipEntry {
 
   // The reader's state.
   std::string Name;  // the current member's name as stored after its local header
-  int Archive = -1;  // the open archive file
+  Descriptor Archive;  // the open archive file
   std::uint64_t ArchiveSize = 0;
   ZipEndRecord EndRecord;  // EntriesOnDisk counts the members still to visit
   std::uint64_t DirectoryPos = 0;  // file offset of the current central header

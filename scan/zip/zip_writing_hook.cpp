@@ -1,21 +1,15 @@
 #include "scan/zip/zip_writing_hook.h"
 
-#include <cerrno>
-
 #include <unistd.h>
+
+#include "platform/files/file_writes.h"
 
 namespace kv {
 
 bool ZipWritingHook::FlushWindow(const ZipWindow& window) {
-  std::size_t done = 0;
-  while (done < window.Count) {
-    const ssize_t n = ::write(fd_, window.Data + done, window.Count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  if (WriteAll(fd_, {window.Data, window.Count})) {
+    failed_ = true;
+    return false;
   }
   return true;
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/profile/profile_file.h"
-#include "platform/profile/whole_file.h"
+#include "platform/files/whole_file.h"
 
 namespace kv {
 

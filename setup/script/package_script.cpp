@@ -2,7 +2,7 @@
 
 #include "catalogue/cp1252.h"
 #include "platform/profile/text_lines.h"
-#include "platform/profile/whole_file.h"
+#include "platform/files/whole_file.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/profile/whole_file.h"
+#include "platform/files/whole_file.h"
 #include "tests/settings/test_folder.h"
 
 namespace kv {
@@ -124,6 +124,16 @@ TEST(ReadWholeFile, ReadsOnlyRegularFiles) {
   EXPECT_EQ(ReadWholeFile(folder / "missing").Error, std::errc::no_such_file_or_directory);
   EXPECT_EQ(ReadWholeFile(folder / "dir").Error, std::errc::is_a_directory);
   EXPECT_EQ(ReadWholeFile(folder / "fifo").Error, std::errc::invalid_argument);
+}
+
+TEST(ReadWholeFile, AFileOverTheLimitIsRefusedWhole) {
+  TestFolder folder;
+  const std::string large(200000, 'x');  // several of the reader's steps
+  folder.Write("large", large);
+  EXPECT_EQ(ReadWholeFile(folder / "large", large.size()).Bytes, large);
+  const FileContents over = ReadWholeFile(folder / "large", large.size() - 1);
+  EXPECT_EQ(over.Error, std::errc::file_too_large);
+  EXPECT_TRUE(over.Bytes.empty());
 }
 
 }  // namespace

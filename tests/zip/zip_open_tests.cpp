@@ -86,7 +86,7 @@ TEST(ZipOpen, StatusOfEachKindOfFile) {
     ZipOpen(path, entry);
     EXPECT_EQ(entry.Status, c.status);
     if (c.status != kZipStatusOk) {
-      EXPECT_EQ(entry.Archive, -1) << "a failed open leaves nothing open";
+      EXPECT_FALSE(entry.Archive.IsOpen()) << "a failed open leaves nothing open";
     }
   }
 }
@@ -101,7 +101,7 @@ TEST(ZipOpen, WhatCannotBeOpenedGivesMinus3) {
     ZipEntry entry;
     ZipOpen(path, entry);
     EXPECT_EQ(entry.Status, kZipStatusCannotOpen);
-    EXPECT_EQ(entry.Archive, -1);
+    EXPECT_FALSE(entry.Archive.IsOpen());
   }
 }
 
@@ -142,7 +142,7 @@ TEST(ZipWalk, NameComesFromTheLocalHeaderAndNothingFollowsTheEnd) {
   EXPECT_EQ(entry.Status, kZipStatusNoMoreMembers);
   ZipClose(entry);
   ZipClose(entry);
-  EXPECT_EQ(entry.Archive, -1);
+  EXPECT_FALSE(entry.Archive.IsOpen());
   EXPECT_TRUE(entry.Name.empty());
   CollectingHook hook;
   EXPECT_EQ(ZipExtract(entry, hook), kZipExtractNoInput) << "no member after the walk";

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/profile/whole_file.h"
+#include "platform/files/whole_file.h"
 #include "setup/script/package_script.h"
 #include "tools/kvdist/single_member_zip.h"
 

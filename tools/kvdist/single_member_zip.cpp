@@ -7,7 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/profile/whole_file.h"
+#include "platform/files/whole_file.h"
+#include "scan/zip/zip_budget.h"
 
 namespace kv {
 
@@ -47,7 +48,8 @@ std::error_code RawDeflate(const std::string& data, std::string& out) {
 
 std::error_code WriteSingleMemberZip(const std::string& zipPath, const std::string& memberName,
                                      const std::string& sourceFile) {
-  const FileContents source = ReadWholeFile(sourceFile);
+  // No larger than the installer unpacks per member.
+  const FileContents source = ReadWholeFile(sourceFile, kZipMemberLimit);
   if (source.Error) return source.Error;
   struct stat st {};
   if (::stat(sourceFile.c_str(), &st) != 0) return {errno, std::generic_category()};

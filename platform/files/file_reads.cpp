@@ -1,0 +1,75 @@
+#include "platform/files/file_reads.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+namespace kv {
+namespace {
+
+constexpr std::uint64_t kLastOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+enum class Accept { RegularFile, RegularFileOrBlockDevice };
+
+OpenedFile OpenExisting(const std::string& path, int access, Accept accept) {
+  OpenedFile opened;
+  // O_NONBLOCK keeps a FIFO under the name from holding the open until a
+  // writer comes; it changes nothing for the regular files that are kept.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    opened.Error = LastError();
+    return opened;
+  }
+  opened.File.Reset(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    opened.Error = LastError();
+  } else if (S_ISDIR(info.st_mode)) {
+    opened.Error = std::make_error_code(std::errc::is_a_directory);
+  } else if (S_ISREG(info.st_mode)) {
+    opened.Size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  } else if (!(accept == Accept::RegularFileOrBlockDevice && S_ISBLK(info.st_mode))) {
+    opened.Error = std::make_error_code(std::errc::invalid_argument);
+  }
+  if (opened.Error) opened.File.Reset();
+  return opened;
+}
+
+}  // namespace
+
+OpenedFile OpenForReading(const std::string& path) { return OpenExisting(path, O_RDONLY, Accept::RegularFile); }
+
+OpenedFile OpenForReadingAndWriting(const std::string& path) {
+  return OpenExisting(path, O_RDWR, Accept::RegularFile);
+}
+
+OpenedFile OpenDeviceForReading(const std::string& path) {
+  return OpenExisting(path, O_RDONLY, Accept::RegularFileOrBlockDevice);
+}
+
+TransferCount ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) {
+  TransferCount read;
+  while (read.Count < into.size()) {
+    const std::uint64_t at = offset + read.Count;
+    if (at < offset || at > kLastOffset) break;
+    const ssize_t got = ::pread(fd, into.data() + read.Count, into.size() - read.Count, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      read.Error = LastError();
+      break;
+    }
+    if (got == 0) break;
+    read.Count += static_cast<std::size_t>(got);
+  }
+  return read;
+}
+
+}  // namespace kv
