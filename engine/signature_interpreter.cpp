@@ -23,8 +23,8 @@
 // Nested window searches multiply their tries (100 per level), so a crafted
 // signature could keep one try busy for years. Places where the rest of a
 // signature already failed are remembered (SearchMemo), and each try may
-// evaluate at most kStepBudget elements; a try that runs out fails. Real
-// signatures stay far below it.
+// evaluate at most kSignatureStepBudget elements; a try that runs out fails.
+// Real signatures stay far below it.
 
 #include "engine/signature_interpreter.h"
 
@@ -52,8 +52,6 @@ constexpr std::uint8_t kHighNibbleBit = 0x80;
 constexpr std::uint8_t kBuiltInRoutine = 2;
 constexpr std::uint8_t kEmbeddedRoutine = 1;
 
-constexpr std::uint32_t kStepBudget = 1u << 20;
-
 enum class ElementKind {
   LiteralRun,
   WindowSearch,
@@ -77,8 +75,9 @@ bool IsWindowSearch(std::uint8_t e) { return e > kLastLiteralRun && e <= kLastWi
 
 class SignatureRun {
  public:
-  SignatureRun(std::span<const std::uint8_t> area, const MatchWindow& window, SearchMemo* memo)
-      : area_(area), window_(window), memo_(memo != nullptr ? memo : &ownMemo_) {}
+  SignatureRun(std::span<const std::uint8_t> area, const MatchWindow& window, SearchMemo* memo,
+               std::uint32_t stepBudget)
+      : area_(area), window_(window), stepBudget_(stepBudget), memo_(memo != nullptr ? memo : &ownMemo_) {}
 
   std::optional<std::uint32_t> Try(std::uint32_t start, std::uint32_t position) {
     if (start >= area_.size()) return std::nullopt;
@@ -96,6 +95,8 @@ class SignatureRun {
 
  private:
   bool AreaHas(std::uint64_t at, std::uint64_t count) const { return at + count <= area_.size(); }
+
+  bool OutOfSteps() const { return steps_ >= stepBudget_; }
 
   bool NameRecordFits(std::uint32_t record) const {
     return AreaHas(record, 2) && AreaHas(record + 2, area_[record + 1]);
@@ -145,7 +146,8 @@ class SignatureRun {
   }
 
   Outcome Evaluate(const Element& element, std::uint32_t at, MatchInput& input) const {
-    if (++steps_ > kStepBudget) return Outcome::Failed;
+    if (OutOfSteps()) return Outcome::Failed;
+    ++steps_;
     switch (element.Kind) {
       case ElementKind::LiteralRun: {
         const std::uint32_t count = element.Length - 1;
@@ -243,7 +245,8 @@ class SignatureRun {
       const std::optional<std::uint64_t> key = MemoKey(rest, tryInput);
       if (key && memo_->Failed(*key)) continue;
       if (const auto nameRecord = MatchElements(rest, tryInput)) return nameRecord;
-      if (key) memo_->RememberFailure(*key);
+      // Once the steps ran out every element fails, whatever the place holds.
+      if (key && !OutOfSteps()) memo_->RememberFailure(*key);
     }
     return std::nullopt;
   }
@@ -271,6 +274,7 @@ class SignatureRun {
   std::span<const std::uint8_t> area_;
   const MatchWindow& window_;
   std::uint32_t lastElement_ = 0;  // the last byte at which an element may start
+  const std::uint32_t stepBudget_;
   mutable std::uint32_t steps_ = 0;  // elements evaluated in this try
   SearchMemo ownMemo_;
   SearchMemo* memo_;
@@ -281,8 +285,8 @@ class SignatureRun {
 std::optional<std::uint32_t> TrySignature(std::span<const std::uint8_t> area,
                                           const MatchWindow& window,
                                           std::uint32_t signatureOffset, std::uint32_t position,
-                                          SearchMemo* memo) {
-  return SignatureRun(area, window, memo).Try(signatureOffset, position);
+                                          SearchMemo* memo, std::uint32_t stepBudget) {
+  return SignatureRun(area, window, memo, stepBudget).Try(signatureOffset, position);
 }
 
 }  // namespace kv

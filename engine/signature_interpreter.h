@@ -19,7 +19,9 @@ namespace kv {
 // rest of a signature already failed. Whether it fails there does not depend on
 // where the try began, so a match operation shares one memo across all its
 // tries: nested searches then cost their tries added, not multiplied. Without
-// one, each try keeps its own.
+// one, each try keeps its own. A failure that came only from the try running
+// out of steps is never remembered: it says nothing about the place, and a
+// later try with steps to spare must still find a match there.
 class SearchMemo {
  public:
   bool Failed(std::uint64_t key) const { return failed_.count(key) != 0; }
@@ -29,9 +31,14 @@ class SearchMemo {
   std::unordered_set<std::uint64_t> failed_;  // allocates only once a search fails
 };
 
+// Elements one try may evaluate before it gives up and fails. Real signatures
+// stay far below it; the parameter lets tests reach it with a small signature.
+inline constexpr std::uint32_t kSignatureStepBudget = 1u << 20;
+
 std::optional<std::uint32_t> TrySignature(std::span<const std::uint8_t> area,
                                           const MatchWindow& window,
                                           std::uint32_t signatureOffset, std::uint32_t position,
-                                          SearchMemo* memo = nullptr);
+                                          SearchMemo* memo = nullptr,
+                                          std::uint32_t stepBudget = kSignatureStepBudget);
 
 }  // namespace kv

@@ -71,12 +71,14 @@ bool MoveWindow(MatchWindow& window, std::int64_t target) {
   if (target < 0 || target > std::numeric_limits<std::int32_t>::max()) return false;
   window.WindowOffset = static_cast<std::uint32_t>(target);
   window.EntryOffset = static_cast<std::uint32_t>(target);
+  // Emptied first: once the offset has moved, the old bytes would be matched
+  // (and a finding reported) as if they stood at the new place.
+  window.Count = 0;
   if (window.File == nullptr || !window.File->SeekTo(static_cast<std::uint64_t>(target))) return false;
   const auto got = window.File->Read(window.Buffer, window.WindowSize);
   if (!got) return false;
   if (*got == 0) {
     window.EndReached = true;
-    window.Count = 0;
     return false;
   }
   window.Count = static_cast<std::uint32_t>(*got);
@@ -180,13 +182,18 @@ std::int32_t DetectWindowType(MatchWindow& window) {
   window.EntryOffset = 0;
   window.WindowOffset = 0;
   window.ProgramMode = false;
+  // A window without a buffer holds nothing, whatever its count says.
+  if (window.Buffer == nullptr) {
+    window.HeaderCopy.fill(0);
+    window.WindowClass = kClassFile;
+    return 0;
+  }
   KeepHeaderCopy(window);
   if (HasExecutableHeader(window)) {
     ReadExecutableHeader(window);
     return static_cast<std::int32_t>(window.EntryOffset);
   }
   window.WindowClass = kClassFile;
-  if (window.Buffer == nullptr) return 0;
 
   // The "M" bytes are passed over up to the window's end; a window of nothing
   // but "M" bytes starts like a program and gives 0.

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/files/descriptor.h"
+
 extern char** environ;
 
 namespace kv {
@@ -21,37 +23,44 @@ constexpr int kIdleSliceMs = 50;
 
 int OpenProcessFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
+// True once the child has ended. WNOWAIT leaves it to be reaped by the caller,
+// which then reads its exit status; waitpid refuses WNOWAIT, waitid takes it.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  int result;
+  do {
+    result = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+  } while (result < 0 && errno == EINTR);
+  // With WNOHANG a child still running leaves si_pid at 0.
+  return result == 0 && info.si_pid == pid;
+}
+
 // Waits until the child has ended or the time-out passed; true when it ended.
-bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout, const std::function<void()>& idle) {
+bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout, const std::function<void()>& idle,
+                 ExitWatch watch) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  const int pidfd = OpenProcessFd(pid);
+  // Kernels without process descriptors: look now and then instead.
+  const Descriptor pidfd(watch == ExitWatch::ProcessDescriptor ? OpenProcessFd(pid) : -1);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+    if (left.count() <= 0) return false;
     const int slice = static_cast<int>(std::min<long long>(left.count(), kIdleSliceMs));
-    if (pidfd >= 0) {
-      pollfd p{pidfd, POLLIN, 0};
-      if (::poll(&p, 1, slice) > 0) {
-        ::close(pidfd);
-        return true;
-      }
+    if (pidfd.IsOpen()) {
+      pollfd p{pidfd.Get(), POLLIN, 0};
+      if (::poll(&p, 1, slice) > 0) return true;
     } else {
-      // Kernels without process descriptors: look now and then.
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG | WNOWAIT) == pid) return true;
+      if (HasEnded(pid)) return true;
       ::usleep(static_cast<useconds_t>(slice) * 1000);
     }
     if (idle) idle();
   }
-  if (pidfd >= 0) ::close(pidfd);
-  return false;
 }
 
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
-                         std::chrono::milliseconds timeout, const std::function<void()>& idle) {
+                         std::chrono::milliseconds timeout, const std::function<void()>& idle, ExitWatch watch) {
   ProcessResult result;
   if (argv.empty()) return result;
 
@@ -70,7 +79,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   if (error != 0) return result;
   result.Started = true;
 
-  if (!WaitForExit(pid, timeout, idle)) {
+  if (!WaitForExit(pid, timeout, idle, watch)) {
     ::kill(pid, SIGKILL);
   } else {
     result.Finished = true;

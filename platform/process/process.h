@@ -16,11 +16,17 @@ struct ProcessResult {
   int ExitCode = -1;      // its exit status when it ended normally, else -1
 };
 
+// How the wait learns that the program ended: by polling a process
+// descriptor where the kernel has them (Linux 5.3 and later), else by looking
+// now and then. Tests choose Looking to cover the older kernels' road.
+enum class ExitWatch { ProcessDescriptor, Looking };
+
 // Runs `argv[0]` with `argv`, in `workingFolder`, and waits up to `timeout`.
 // A program still running at the time-out is killed, so nothing it writes later
 // can be mistaken for a result. `idle` (may be empty) is called now and then
 // while waiting, so a window stays alive.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
-                         std::chrono::milliseconds timeout, const std::function<void()>& idle = {});
+                         std::chrono::milliseconds timeout, const std::function<void()>& idle = {},
+                         ExitWatch watch = ExitWatch::ProcessDescriptor);
 
 }  // namespace kv

@@ -194,6 +194,23 @@ TEST(SignatureElements, NestedSearchesGiveUpInsteadOfRunningForever) {
   RunCases({{"deep nesting fails", Elements(body), Bytes(300, 'x'), false, {.ScanEnd = 1000}}});
 }
 
+// A try that runs out of steps fails, but what it was looking at when the
+// steps ran out says nothing about the place: a later try of the same window,
+// with steps to spare, must still match there. So the result never depends on
+// the order of the tries.
+TEST(SignatureElements, FailuresFromRunningOutOfStepsAreNotRemembered) {
+  // A two-place search for "x", then "abcd". From position 0 the first place
+  // is a detour that fails at "a"; from position 1 the signature matches in
+  // five steps.
+  const Bytes area = Concat({Elements({101, 1, 'x', 1, 'a', 1, 'b', 1, 'c', 1, 'd'}), NameRecord("steps")});
+  TestWindow window(Text("xxabcd"));
+  constexpr std::uint32_t kSteps = 5;
+  ASSERT_TRUE(TrySignature(area, window.window, 0, 1, nullptr, kSteps)) << "alone, the try at 1 matches";
+  SearchMemo memo;
+  EXPECT_FALSE(TrySignature(area, window.window, 0, 0, &memo, kSteps)) << "the try at 0 runs out of steps";
+  EXPECT_TRUE(TrySignature(area, window.window, 0, 1, &memo, kSteps)) << "after it, the try at 1 still matches";
+}
+
 // Four nested searches tried at every place of a window that almost matches:
 // each place's rest is worked out once per window, not once per try.
 TEST(SignatureMatcher, NestedSearchesOverAWholeWindowFinish) {

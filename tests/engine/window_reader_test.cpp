@@ -169,6 +169,22 @@ TEST_F(WindowReader, FailedReadLeavesNothingToMatch) {
   EXPECT_EQ(window.Count, 0u);
 }
 
+// A jump whose target cannot be read empties the window: the bytes before the
+// jump must not be matched as if they stood at its target. The process's own
+// memory, read as a file, gives a real read failure at an address where
+// nothing is mapped; the head is read from a buffer of this test.
+TEST_F(WindowReader, MoveWhoseReadFailsEmptiesTheWindow) {
+  constexpr std::uint32_t kUnmapped = 0x1000;  // below the lowest address the system maps
+  const Bytes head = With(Filler(kWindowSize), 0, Op(0xEA, Le32(kUnmapped - 5)));
+  FileHandle memory = FileHandle::OpenForReading("/proc/self/mem");
+  ASSERT_TRUE(memory.IsOpen());
+  ASSERT_TRUE(memory.SeekTo(reinterpret_cast<std::uintptr_t>(head.data())));
+  window.ScanEnd = kWindowSize;
+  ReadFileHead(window, memory);
+  EXPECT_EQ(window.WindowOffset, kUnmapped);
+  EXPECT_EQ(window.Count, 0u);
+}
+
 // Only regular files open: a folder, a FIFO or a device is refused at once,
 // so a scan never waits on one.
 TEST_F(WindowReader, OnlyRegularFilesOpen) {
@@ -250,6 +266,19 @@ TEST(DetectWindowType, EntryOffsets) {
     EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(kept),
                            window.HeaderCopy.begin()));
   }
+}
+
+// A window whose buffer is missing holds nothing, whatever its count says.
+TEST(DetectWindowType, WindowWithoutABufferHoldsNothing) {
+  MatchWindow window;
+  window.Count = 100;
+  window.ProgramMode = true;
+  window.WindowClass = kClassSector;
+  window.HeaderCopy.fill(0xAA);
+  EXPECT_EQ(DetectWindowType(window), 0);
+  EXPECT_FALSE(window.ProgramMode);
+  EXPECT_EQ(window.WindowClass, kClassFile);
+  EXPECT_EQ(window.HeaderCopy, decltype(window.HeaderCopy){});
 }
 
 }  // namespace

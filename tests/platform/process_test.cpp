@@ -12,7 +12,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class ProcessTest : public ::testing::Test {
+// Every test runs with both ways of learning that a program ended: the
+// process descriptor, and the looking that kernels without one fall back to.
+class ProcessTest : public ::testing::TestWithParam<ExitWatch> {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("kvproc-" + std::to_string(::getpid()));
@@ -30,11 +32,13 @@ class ProcessTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(ProcessTest, ExitCodeAndWorkingFolder) {
+TEST_P(ProcessTest, ExitCodeAndWorkingFolder) {
   const std::string program = Script("helper", "echo \"$1\" > result\nexit 3");
-  const ProcessResult r = RunProcess({program, "a b; rm -rf /"}, dir_.string(), 5000ms);
+  const auto started = std::chrono::steady_clock::now();
+  const ProcessResult r = RunProcess({program, "a b; rm -rf /"}, dir_.string(), 5000ms, {}, GetParam());
   EXPECT_TRUE(r.Started);
   EXPECT_TRUE(r.Finished);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 4000ms) << "the end is seen, not waited out";
   EXPECT_EQ(r.ExitCode, 3);
   std::ifstream result(dir_ / "result");
   std::string line;
@@ -42,21 +46,27 @@ TEST_F(ProcessTest, ExitCodeAndWorkingFolder) {
   EXPECT_EQ(line, "a b; rm -rf /");  // one argument, never a command
 }
 
-TEST_F(ProcessTest, MissingProgramIsNotStarted) {
-  const ProcessResult r = RunProcess({(dir_ / "SAFEBOOT.EXE").string()}, dir_.string(), 1000ms);
+TEST_P(ProcessTest, MissingProgramIsNotStarted) {
+  const ProcessResult r = RunProcess({(dir_ / "SAFEBOOT.EXE").string()}, dir_.string(), 1000ms, {}, GetParam());
   EXPECT_FALSE(r.Started);
   EXPECT_FALSE(r.Finished);
 }
 
-TEST_F(ProcessTest, ProgramOverTheTimeOutIsKilledAndIdleRuns) {
+TEST_P(ProcessTest, ProgramOverTheTimeOutIsKilledAndIdleRuns) {
   const std::string program = Script("slow", "sleep 30\ntouch late");
   int idleCalls = 0;
-  const ProcessResult r = RunProcess({program}, dir_.string(), 300ms, [&] { ++idleCalls; });
+  const ProcessResult r = RunProcess({program}, dir_.string(), 300ms, [&] { ++idleCalls; }, GetParam());
   EXPECT_TRUE(r.Started);
   EXPECT_FALSE(r.Finished);
   EXPECT_EQ(r.ExitCode, -1);
   EXPECT_GT(idleCalls, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ExitWatches, ProcessTest,
+                         ::testing::Values(ExitWatch::ProcessDescriptor, ExitWatch::Looking),
+                         [](const ::testing::TestParamInfo<ExitWatch>& info) {
+                           return info.param == ExitWatch::Looking ? "Looking" : "ProcessDescriptor";
+                         });
 
 }  // namespace
 }  // namespace kv
