@@ -4,6 +4,8 @@
 
 #include "catalogue/cp1252.h"
 #include "catalogue/message_lookup.h"
+#include "catalogue/message_numbers.h"
+#include "platform/files/file_reads.h"
 
 namespace kv {
 namespace {
@@ -28,6 +30,13 @@ MessageCatalogue::MessageCatalogue(std::filesystem::path languageFile)
 std::string MessageCatalogue::GetMessageText(MessageNumber number) const {
   if (number == 0) return {};
   return LookUpMessageInFile(language_file_, number, language_number_);
+}
+
+std::error_code MessageCatalogue::Problem() const {
+  if (const OpenedFile file = OpenForReading(language_file_.string()); !file.Ok()) return file.Error;
+  // Every catalogue holds the OK button's text in each of its languages.
+  if (GetMessageText(msg::kOk).empty()) return std::make_error_code(std::errc::no_message);
+  return {};
 }
 
 const char* MessageCatalogue::GetMessageTextZ(MessageNumber number) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "catalogue/catalogue_record.h"
 
@@ -40,6 +41,13 @@ class MessageCatalogue {
   // bytes (as report lines and log files keep it); empty when the file, the
   // number or the language is missing. Message numbers start at 1.
   std::string GetMessageText(MessageNumber number) const;
+
+  // Whether the catalogue can be used in LanguageNumber(): empty when it can,
+  // otherwise why not (the file's own error, or no_message when it holds no
+  // texts in the language). A lookup never fails loudly (a missing text is the
+  // empty text), so a program that must not run without its words asks this
+  // first.
+  [[nodiscard]] std::error_code Problem() const;
 
   // GetMessageText copied into this catalogue's one shared buffer, zero-terminated.
   // The next call overwrites it, so callers copy the text before asking again.

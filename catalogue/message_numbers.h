@@ -168,6 +168,11 @@ inline constexpr MessageNumber kSetupLanguage = 411;         // Label3
 inline constexpr MessageNumber kSetupChooseFolder = 412;     // Button5
 inline constexpr MessageNumber kSetupInstall = 413;          // Button1
 
+// Error boxes: the first line, followed by the file and the system's reason.
+inline constexpr MessageNumber kLogNotWritten = 450;
+inline constexpr MessageNumber kFileNotWritten = 451;
+inline constexpr MessageNumber kFileNotRead = 452;
+
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
     kOk, kCancel,
@@ -202,6 +207,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSetupSpaceFree, kSetupOptionsHeading, kSetupResidentDriver, kSetupWelcome,
     kSetupInstructions, kSetupResidentDriverNote, kSetupCopyingNote, kSetupDestinationFolder,
     kSetupLanguage, kSetupChooseFolder, kSetupInstall,
+    kLogNotWritten, kFileNotWritten, kFileNotRead,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

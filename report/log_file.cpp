@@ -1,16 +1,18 @@
 #include "report/log_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+
+#include "platform/files/descriptor.h"
+#include "platform/files/file_writes.h"
 
 namespace kv {
 
 namespace {
+
+// A new log file: readable by others, as logs are meant to be passed on.
+constexpr unsigned kNewLogMode = 0644;
 
 std::string ReportBytes(const ReportList& report, const StatusWords& words) {
   std::string bytes;
@@ -21,19 +23,21 @@ std::string ReportBytes(const ReportList& report, const StatusWords& words) {
   return bytes;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
   }
-  return true;
-}
-
-std::string SystemError(const std::string& what, const std::string& fileName) {
-  return what + " " + fileName + ": " + std::strerror(errno);
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
 }
 
 }  // namespace
@@ -53,73 +57,27 @@ std::string LogLineText(const ReportEntry& entry, const StatusWords& words) {
   return line;
 }
 
-int CreateLog(const std::string& fileName, const ReportList& report, const StatusWords& words) {
+WriteStatus CreateLog(const std::string& fileName, const ReportList& report, const StatusWords& words) {
   // The new log is written beside the old one and renamed over it, so a full
   // disk never leaves the user with neither log.
-  std::string temporary = fileName + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return 1;
-  struct stat existing {};
-  const mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd, mode) == 0;
-  ok = ok && WriteAll(fd, ReportBytes(report, words));
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temporary.c_str(), fileName.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return 1;
-  }
-  return 0;
+  return ReplaceWholeFile(fileName, ReportBytes(report, words), kNewLogMode);
 }
 
-void AppendLog(const std::string& fileName, const ReportList& report, const StatusWords& words) {
-  const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) throw LogWriteError(SystemError("Cannot open", fileName));
-  const bool written = WriteAll(fd, ReportBytes(report, words));
-  const std::string error = written ? std::string() : SystemError("Cannot write", fileName);
-  const bool closed = ::close(fd) == 0;
-  if (!written) throw LogWriteError(error);
-  if (!closed) throw LogWriteError(SystemError("Cannot write", fileName));
+WriteStatus AppendLog(const std::string& fileName, const ReportList& report, const StatusWords& words) {
+  Descriptor log(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewLogMode));
+  if (!log.IsOpen()) return WriteStatus::Failed(fileName, {errno, std::generic_category()});
+  const std::error_code written = WriteAll(log.Get(), ReportBytes(report, words));
+  const std::error_code closed = log.Close();
+  if (written || closed) return WriteStatus::Failed(fileName, written ? written : closed);
+  return {};
 }
 
-std::vector<std::string> ReadLogLines(const std::string& fileName) {
+LogLines ReadLogLines(const std::string& fileName) {
   // Only a regular file is read: a FIFO chosen in the dialog would otherwise
   // hang the window, and a folder would show as an empty log.
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (fd >= 0) ::close(fd);
-    throw std::runtime_error("Cannot open " + fileName);
-  }
-  std::string bytes;
-  char block[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof(block));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      throw std::runtime_error(SystemError("Cannot read", fileName));
-    }
-    if (n == 0) break;
-    bytes.append(block, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
+  const FileContents file = ReadWholeFile(fileName);
+  if (file.Error) return {{}, file.Error};
+  return {SplitLines(file.Bytes), {}};
 }
 
 }  // namespace kv

@@ -104,8 +104,10 @@ std::string UsageText() {
          "\n"
          "Exit status: 0 nothing found; 1 at least one finding (an infected file,\n"
          "member, archive or system area, or a document with automatic macros);\n"
-         "2 a usage error, a missing entry, a signature database that cannot be\n"
-         "loaded, or a report or log file that cannot be written.\n";
+         "2 a usage error, a missing entry, a signature database or message catalogue\n"
+         "that cannot be read from the program folder, or a report or log file that\n"
+         "cannot be written (the reason goes to standard error; the report on standard\n"
+         "output is still complete when only the log failed).\n";
 }
 
 }  // namespace kv

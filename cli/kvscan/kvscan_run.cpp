@@ -96,9 +96,11 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
     return kExitTrouble;
   }
 
-  if (setup.LogFile && CreateLog(*setup.LogFile, report, words) != 0) {
-    std::fprintf(stderr, "kvscan: cannot write the log file %s\n", setup.LogFile->c_str());
-    return kExitTrouble;
+  if (setup.LogFile) {
+    if (const WriteStatus saved = CreateLog(*setup.LogFile, report, words); !saved.Ok()) {
+      std::fprintf(stderr, "kvscan: cannot write the log file %s\n", saved.Message().c_str());
+      return kExitTrouble;
+    }
   }
   return HoldsFinding(report) ? kExitFound : kExitClean;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/message_catalogue.h"
 #include "session/settings/settings.h"
 #include "cli/kvscan/command_line.h"
 #include "cli/kvscan/kvscan_run.h"
@@ -105,6 +106,16 @@ int Main(int argc, char** argv) {
   if (missing) return kExitTrouble;
 
   setup.Language = ChooseLanguage(arguments, setup.ProgramFolder);
+  // Without its words the report would be a list of bare names and numbers
+  // that reads like a clean scan.
+  MessageCatalogue catalogue(setup.ProgramFolder + kLanguageFileName);
+  catalogue.SetLanguageNumber(setup.Language);
+  if (const std::error_code problem = catalogue.Problem()) {
+    return Trouble("cannot read the message catalogue " + catalogue.LanguageFile().string() + ": " +
+                   (problem == std::errc::no_message
+                        ? "it holds no texts in language " + std::to_string(setup.Language)
+                        : problem.message()));
+  }
   setup.CheckArchives = arguments.CheckArchives;
   setup.CheckSubfolders = arguments.CheckSubfolders;
   setup.LogFile = arguments.LogFile;

@@ -131,7 +131,11 @@ bool ScanRuns::CommandRun(const std::vector<std::string>& entries, std::optional
   }
   if (entries.size() > 1) WriteGrandTotals();
 
-  if (settings.SaveReport) CreateLog(settings.LogFileName, report_, words_);
+  if (settings.SaveReport) {
+    if (const WriteStatus saved = CreateLog(settings.LogFileName, report_, words_); !saved.Ok()) {
+      host_.LogNotWritten(saved);
+    }
+  }
   if (totals_.InfectedFound > 0) Ask(RunKind::Command);
   host_.SetClockCaption(FormatNow(dateFormat_));
 
@@ -162,12 +166,10 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
   ++requestCount_;
   if (requestCount_ > 5) {
     if (settings.SaveReport) {
-      try {
-        AppendLog(settings.LogFileName, report_, words_);
-      } catch (const LogWriteError& error) {
+      if (const WriteStatus saved = AppendLog(settings.LogFileName, report_, words_); !saved.Ok()) {
         // The report is kept so nothing is lost; the timer stays stopped until
         // the next run, as the user has to look at the error first.
-        host_.ShowError(error.what());
+        host_.LogNotWritten(saved);
         return true;
       }
     }

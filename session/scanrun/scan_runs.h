@@ -35,6 +35,10 @@ class ScanRunHost {
   virtual void ShowMainWindow() {}                      // as "Mostra Karvelon"
   virtual void OpenOrRaiseEnlargedReport() {}
   virtual void ShowError(const std::string&) {}
+  // The log of a run could not be written; `failure` names the file and the
+  // system's reason. The window shows it in a message box, so a log that was
+  // not saved never passes for a saved one.
+  virtual void LogNotWritten(const WriteStatus& /*failure*/) {}
 };
 
 // What the menu says when a run starts.

@@ -151,6 +151,14 @@ TEST_F(KvscanTest, RefusesWhatItCannotScanWithExitStatusTwo) {
   for (const char* name : {"Matrix.DLL", "Virus.seq", "tbl02.dir", "tbl02"}) {
     fs::copy_file(test::BuiltProgramFolder() + name, noNames.Path() / name);
   }
+  // A complete database without the catalogue, and one whose catalogue is empty.
+  test::ScratchFolder noCatalogue;
+  test::ScratchFolder emptyCatalogue;
+  for (const char* name : {"Matrix.DLL", "Virus.seq", "tbl02.dir", "tbl02", "tbl02.nam"}) {
+    fs::copy_file(test::BuiltProgramFolder() + name, noCatalogue.Path() / name);
+    fs::copy_file(test::BuiltProgramFolder() + name, emptyCatalogue.Path() / name);
+  }
+  emptyCatalogue.Write("langua.ge", "");
   tree_.Write("eicar.com", EicarText());
   const std::string root = tree_.Folder();
   struct Case {
@@ -166,7 +174,12 @@ TEST_F(KvscanTest, RefusesWhatItCannotScanWithExitStatusTwo) {
       {{root, root + "missing.com"}, "missing.com: no such file or folder"},
       {{"-f", tree_.Folder(), root}, "cannot load the signature database"},
       {{"--program-folder=" + noNames.Folder(), root}, "tbl02.nam"},
-      {{"--log", root + "no/such/folder.log", root}, "cannot write the log file"},
+      {{"--log", root + "no/such/folder.log", root},
+       "cannot write the log file " + root + "no/such/folder.log: No such file or directory"},
+      {{"-f", noCatalogue.Folder(), root}, "cannot read the message catalogue " + noCatalogue.Folder() +
+                                                 "langua.ge: No such file or directory"},
+      {{"-f", emptyCatalogue.Folder(), "-l", "3", root},
+       "cannot read the message catalogue " + emptyCatalogue.Folder() + "langua.ge: it holds no texts in language 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stderrHolds);
@@ -180,6 +193,23 @@ TEST_F(KvscanTest, RefusesWhatItCannotScanWithExitStatusTwo) {
   const test::KvscanResult lost = RunKvscan({root}, home_.Path().string(), {}, "/dev/full");
   EXPECT_EQ(lost.exitCode, 2);
   EXPECT_NE(lost.err.find("cannot write the report"), std::string::npos) << lost.err;
+}
+
+TEST_F(KvscanTest, LogThatCannotBeWrittenStillPrintsTheWholeReport) {
+  tree_.Write("eicar.com", EicarText());
+  const test::KvscanResult written = RunKvscan({"-l", "2", tree_.Folder()}, home_.Path().string());
+  ASSERT_EQ(written.exitCode, 1) << written.err;
+  const std::string log = tree_.Folder() + "gone/scan.log";
+  const test::KvscanResult lost = RunKvscan({"-l", "2", "--log", log, tree_.Folder()}, home_.Path().string());
+  EXPECT_EQ(lost.exitCode, 2);
+  EXPECT_EQ(lost.err, "kvscan: cannot write the log file " + log + ": No such file or directory\n");
+  // The same report, but for the clock line of its header.
+  Lines expected = written.Lines();
+  Lines got = lost.Lines();
+  ASSERT_EQ(got.size(), expected.size());
+  ASSERT_GT(got.size(), 3u);
+  expected[3] = got[3] = "CLOCK";
+  EXPECT_EQ(got, expected);
 }
 
 TEST_F(KvscanTest, HelpAndVersionExplainThemselves) {

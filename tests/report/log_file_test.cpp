@@ -48,7 +48,7 @@ class LogFileTest : public ::testing::Test {
 };
 
 TEST_F(LogFileTest, LineShapes) {
-  ASSERT_EQ(CreateLog((dir_ / "r.log").string(), SampleReport(), Words()), 0);
+  ASSERT_TRUE(CreateLog((dir_ / "r.log").string(), SampleReport(), Words()).Ok());
   EXPECT_EQ(Slurp(dir_ / "r.log"),
             "\r\n"
             "Resource /home\r\n"
@@ -68,12 +68,16 @@ TEST_F(LogFileTest, CreateReplacesAndEmptyReportLeavesEmptyFile) {
   const std::string log = (dir_ / "r.log").string();
   std::ofstream(log) << "old content that is longer than the new one";
   ReportList empty;
-  EXPECT_EQ(CreateLog(log, empty, Words()), 0);
+  EXPECT_TRUE(CreateLog(log, empty, Words()).Ok());
   EXPECT_EQ(Slurp(log), "");
 }
 
 TEST_F(LogFileTest, CreateInMissingFolderFails) {
-  EXPECT_EQ(CreateLog((dir_ / "missing" / "r.log").string(), SampleReport(), Words()), 1);
+  const std::string log = (dir_ / "missing" / "r.log").string();
+  const WriteStatus status = CreateLog(log, SampleReport(), Words());
+  EXPECT_EQ(status.Error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(status.Path, log);
+  EXPECT_EQ(status.Message(), log + ": No such file or directory");
 }
 
 TEST_F(LogFileTest, CreateThatRunsOutOfSpaceKeepsTheOldLog) {
@@ -89,11 +93,11 @@ TEST_F(LogFileTest, CreateThatRunsOutOfSpaceKeepsTheOldLog) {
   struct rlimit limit = old;
   limit.rlim_cur = 512;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const int result = CreateLog(log, big, Words());
+  const WriteStatus result = CreateLog(log, big, Words());
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
 
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result.Error, std::errc::file_too_large);
   EXPECT_EQ(Slurp(log), "previous log\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
@@ -104,35 +108,40 @@ TEST_F(LogFileTest, AppendFollowsWithoutSeparatorAndCreatesWhenMissing) {
   first.AddReportEntry("one", "", 0);
   ReportList second;
   second.AddReportEntry("two", "", 0);
-  AppendLog(log, first, Words());
-  AppendLog(log, second, Words());
+  ASSERT_TRUE(AppendLog(log, first, Words()).Ok());
+  ASSERT_TRUE(AppendLog(log, second, Words()).Ok());
   EXPECT_EQ(Slurp(log), "one\r\ntwo\r\n");
 }
 
 TEST_F(LogFileTest, AppendFailuresAreReported) {
-  EXPECT_THROW(AppendLog((dir_ / "missing" / "r.log").string(), SampleReport(), Words()), LogWriteError);
-  EXPECT_THROW(AppendLog("/dev/full", SampleReport(), Words()), LogWriteError);
+  const std::string missing = (dir_ / "missing" / "r.log").string();
+  const WriteStatus noFolder = AppendLog(missing, SampleReport(), Words());
+  EXPECT_EQ(noFolder.Error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(noFolder.Path, missing);
+  const WriteStatus full = AppendLog("/dev/full", SampleReport(), Words());
+  EXPECT_EQ(full.Error, std::errc::no_space_on_device);
+  EXPECT_EQ(full.Path, "/dev/full");
 }
 
 TEST_F(LogFileTest, ReadBackGivesOneLinePerEntryWhateverTheLineEnds) {
   const std::string log = (dir_ / "r.log").string();
-  ASSERT_EQ(CreateLog(log, SampleReport(), Words()), 0);
-  EXPECT_EQ(ReadLogLines(log).size(), SampleReport().size());
+  ASSERT_TRUE(CreateLog(log, SampleReport(), Words()).Ok());
+  EXPECT_EQ(ReadLogLines(log).Lines.size(), SampleReport().size());
 
   std::ofstream(dir_ / "mixed.log", std::ios::binary) << "a\r\nb\rc\n\nd";
-  EXPECT_EQ(ReadLogLines((dir_ / "mixed.log").string()),
+  EXPECT_EQ(ReadLogLines((dir_ / "mixed.log").string()).Lines,
             (std::vector<std::string>{"a", "b", "c", "", "d"}));
-  EXPECT_THROW(ReadLogLines((dir_ / "none.log").string()), std::runtime_error);
-  EXPECT_THROW(ReadLogLines(dir_.string()), std::runtime_error);
+  EXPECT_EQ(ReadLogLines((dir_ / "none.log").string()).Error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(ReadLogLines(dir_.string()).Error, std::errc::is_a_directory);
   ASSERT_EQ(::mkfifo((dir_ / "fifo.log").c_str(), 0600), 0);
-  EXPECT_THROW(ReadLogLines((dir_ / "fifo.log").string()), std::runtime_error);
+  EXPECT_EQ(ReadLogLines((dir_ / "fifo.log").string()).Error, std::errc::invalid_argument);
 }
 
 TEST_F(LogFileTest, ReplacingKeepsThePermissionsOfTheOldLog) {
   const std::string log = (dir_ / "r.log").string();
   std::ofstream(log) << "x";
   fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_EQ(CreateLog(log, SampleReport(), Words()), 0);
+  ASSERT_TRUE(CreateLog(log, SampleReport(), Words()).Ok());
   EXPECT_EQ(fs::status(log).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }

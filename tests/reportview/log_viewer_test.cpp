@@ -100,7 +100,13 @@ TEST_F(ReportWindowTest, EmptyLogFileShowsOnlyTheBlank) {
 }
 
 TEST_F(ReportWindowTest, UnreadableLogFileOpensNoWindow) {
-  EXPECT_THROW(TForm4::ShowLogFile(Services(), folder / "missing.log"), std::runtime_error);
+  const std::string missing = folder / "missing.log";
+  EXPECT_THROW(TForm4::ShowLogFile(Services(), missing), std::runtime_error);
+  try {
+    TForm4::ShowLogFile(Services(), missing);
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "m452\n" + missing + ": No such file or directory");
+  }
   EXPECT_EQ(animation.OpenWindows(), 0);
   for (QWidget* widget : QApplication::topLevelWidgets()) EXPECT_NE(widget->objectName(), "Form4");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -23,6 +24,7 @@ class RecordingHost : public ScanRunHost {
   void ShowMainWindow() override { events.push_back("show"); }
   void OpenOrRaiseEnlargedReport() override { events.push_back("enlarge"); }
   void ShowError(const std::string&) override { events.push_back("error"); }
+  void LogNotWritten(const WriteStatus& failure) override { events.push_back("log not written: " + failure.Message()); }
   std::vector<std::string> events;
 };
 
@@ -165,11 +167,11 @@ TEST_F(ScanRunsTest, SixthRequestAppendsTheAccumulatedReportThenClears) {
   EXPECT_EQ(fiveRuns, 5 * (6 + 9u));
 
   runs_.RequestRun({"/a"}, -1, settings);  // sixth: appends all five, then clears
-  EXPECT_EQ(ReadLogLines(log.string()).size(), fiveRuns);
+  EXPECT_EQ(ReadLogLines(log.string()).Lines.size(), fiveRuns);
   EXPECT_EQ(report_.size(), 6 + 9u);
 
   runs_.RequestRun({"/a"}, -1, settings);  // seventh: appends only the sixth
-  EXPECT_EQ(ReadLogLines(log.string()).size(), fiveRuns + 15);
+  EXPECT_EQ(ReadLogLines(log.string()).Lines.size(), fiveRuns + 15);
   EXPECT_EQ(runs_.ScanRequestCount(), 7u);
   fs::remove(log);
 }
@@ -183,7 +185,26 @@ TEST_F(ScanRunsTest, FailingAppendKeepsTheReportAndStopsTheRequest) {
   host_.events.clear();
   runs_.RequestRun({"/a"}, -1, settings);
   EXPECT_EQ(report_.size(), before);
-  EXPECT_EQ(host_.events, (std::vector<std::string>{"timer off", "error"}));
+  EXPECT_EQ(host_.events, (std::vector<std::string>{
+                              "timer off", "log not written: /nonexistent-folder/report.log: No such file or directory"}));
+}
+
+TEST_F(ScanRunsTest, CommandRunLogThatCannotBeWrittenIsTold) {
+  ScanRunSettings settings;
+  settings.SaveReport = true;
+  settings.LogFileName = "/nonexistent-folder/report.log";
+  runs_.CommandRun({"/a/"}, std::nullopt, settings);
+  EXPECT_EQ(std::count(host_.events.begin(), host_.events.end(),
+                       "log not written: /nonexistent-folder/report.log: No such file or directory"),
+            1);
+
+  const fs::path log = fs::temp_directory_path() / ("kvrun-" + std::to_string(::getpid()) + "-command.log");
+  settings.LogFileName = log.string();
+  host_.events.clear();
+  runs_.CommandRun({"/a/"}, std::nullopt, settings);
+  EXPECT_EQ(ReadLogLines(log.string()).Lines.size(), report_.size());
+  for (const std::string& event : host_.events) EXPECT_FALSE(event.starts_with("log not written")) << event;
+  fs::remove(log);
 }
 
 TEST_F(ScanRunsTest, RunningScanRefusesANewRun) {

@@ -190,6 +190,7 @@ TEST_F(SchedulerDialogTest, OkWithASettingsFileThatCannotBeWrittenShowsTheError)
   dialog.Button2Click();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("missing/KARVELON.INI"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[0].rfind("m451\n", 0), 0u) << "the catalogue text comes first";
   EXPECT_EQ(dialog.result(), 0);
 }
 

@@ -104,6 +104,13 @@ TEST_F(CommandsTest, SavingTheReportAsksForTheLogAndWritesItNow) {
   salvaReport1->trigger();
   EXPECT_FALSE(salvaReport1->isChecked());
   EXPECT_EQ(dialogs.shown.size(), asked);
+
+  // A log that cannot be written is told, with the file and the reason.
+  const std::string lost = folder / "gone/chosen.LOG";
+  dialogs.On("SaveDialog1", ChooseFile(lost));
+  salvaReport1->trigger();
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].toStdString(), Text(msg::kLogNotWritten) + "\n" + lost + ": No such file or directory");
 }
 
 TEST_F(CommandsTest, ALogFileOpensInAViewerAndAnUnreadableOneInTheErrorBox) {
@@ -118,7 +125,9 @@ TEST_F(CommandsTest, ALogFileOpensInAViewerAndAnUnreadableOneInTheErrorBox) {
 
   dialogs.On("OpenDialog2", ChooseFile(folder / "missing.LOG"));
   Find<QAction>("VisualizzaLogfile1")->trigger();
-  EXPECT_EQ(dialogs.errors.size(), 1u);
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].toStdString(),
+            Text(msg::kFileNotRead) + "\n" + folder / "missing.LOG" + ": No such file or directory");
   EXPECT_EQ(window.findChildren<TForm4*>().size(), 1);
 }
 

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 #include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "report/log_file.h"
@@ -139,7 +141,12 @@ TForm4::~TForm4() {
 }
 
 TForm4* TForm4::ShowLogFile(const LogViewerServices& services, const std::string& fileName, QWidget* parent) {
-  const std::vector<std::string> lines = ReadLogLines(fileName);
+  const LogLines log = ReadLogLines(fileName);
+  if (log.Error) {
+    const std::string first = services.MessageText ? services.MessageText(msg::kFileNotRead) : std::string();
+    throw std::runtime_error(first + "\n" + fileName + ": " + log.Error.message());
+  }
+  const std::vector<std::string>& lines = log.Lines;
 
   auto* form = new TForm4(services, parent);
   QStringList items;

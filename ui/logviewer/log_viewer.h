@@ -91,7 +91,8 @@ class TForm4 : public QWidget {
 
  public:
   // Opens a log file view of `fileName` and shows it (not modally). Throws
-  // std::runtime_error, before any window exists, when the file cannot be read.
+  // std::runtime_error, before any window exists, when the file cannot be read;
+  // its text is for the error box: message 452, then the file and the reason.
   static TForm4* ShowLogFile(const LogViewerServices& services, const std::string& fileName,
                              QWidget* parent = nullptr);
 

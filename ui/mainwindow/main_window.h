@@ -242,6 +242,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   void ShowMainWindow() override;
   void OpenOrRaiseEnlargedReport() override;
   void ShowError(const std::string& text) override;
+  void LogNotWritten(const WriteStatus& failure) override;
 
   // The tab strip and the hint line (main_window_commands.cpp).
   void SelectTab(int index);

@@ -157,4 +157,6 @@ void TMain::ShowError(const std::string& text) {
   interaction_.RunModal(box);
 }
 
+void TMain::LogNotWritten(const WriteStatus& failure) { reportPage_->LogNotWritten(failure); }
+
 }  // namespace kv

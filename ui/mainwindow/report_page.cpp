@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QVBoxLayout>
 
+#include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "report/log_file.h"
 #include "ui/actions/start_action.h"
@@ -92,7 +93,13 @@ void ReportPage::SalvaReport1Click() {
     return;
   }
   saveDialog1FileName_ = *file;
-  CreateLog(saveDialog1FileName_, sources_.Report, sources_.Words);
+  if (const WriteStatus saved = CreateLog(saveDialog1FileName_, sources_.Report, sources_.Words); !saved.Ok()) {
+    LogNotWritten(saved);
+  }
+}
+
+void ReportPage::LogNotWritten(const WriteStatus& failure) {
+  services_.ShowError(services_.Catalogue.GetDisplayText(msg::kLogNotWritten) + "\n" + failure.Message());
 }
 
 LogViewerServices ReportPage::ViewerServices() {

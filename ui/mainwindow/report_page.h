@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/driverlink/driver_link.h"
+#include "platform/files/whole_file.h"
 #include "report/report_list.h"
 #include "report/report_text.h"
 #include "ui/actions/action_animation.h"
@@ -62,6 +63,9 @@ class ReportPage : public QWidget {
   void RepaintViews();
 
   void SalvaReport1Click();
+  // A log of the report that could not be written, after SalvaReport1 or a
+  // scan run: the error box names the file and the system's reason.
+  void LogNotWritten(const WriteStatus& failure);
   void VisualizzaLogfile1Click();
   void Allargafinestra1Click();
   void Stampa1Click();

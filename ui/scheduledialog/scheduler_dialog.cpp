@@ -159,7 +159,7 @@ void TForm2::Button2Click() {
   chosen.Hour = *hour;
   chosen.Minute = *minute;
   const WriteStatus written = WriteScanSchedule(ProfileFile(services_.SettingsFile), chosen);
-  if (!written.Ok()) return ShowError(written.Message());
+  if (!written.Ok()) return ShowError(Text(msg::kFileNotWritten).toStdString() + "\n" + written.Message());
   done(kModalOk);
 }
 
