@@ -3,16 +3,15 @@
 //   kvlang dump CATALOGUE                prints a catalogue back as source
 // Exit status: 0 done, 1 the input has errors or problems, 2 wrong usage.
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
+#include "platform/files/whole_file.h"
 #include "tools/kvlang/catalogue_dump.h"
 #include "tools/kvlang/catalogue_source.h"
 #include "tools/kvlang/catalogue_writer.h"
@@ -21,7 +20,7 @@ namespace {
 
 // No real catalogue comes near this; it keeps a stray large file from being
 // read whole into memory.
-constexpr std::uintmax_t kMaxInputBytes = 64 * 1024 * 1024;
+constexpr std::uint64_t kMaxInputBytes = 64 * 1024 * 1024;
 
 int Usage() {
   std::cerr << "usage: kvlang compile SOURCE -o CATALOGUE\n"
@@ -29,58 +28,32 @@ int Usage() {
   return 2;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& name) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(name, error);
-  if (error) {
-    std::cerr << "kvlang: cannot read " << name << ": " << error.message() << "\n";
+std::optional<std::string> ReadInput(const std::string& name) {
+  kv::FileContents file = kv::ReadWholeFile(name, kMaxInputBytes);
+  if (file.Error) {
+    std::cerr << "kvlang: cannot read " << name << ": " << file.Error.message() << "\n";
     return std::nullopt;
   }
-  if (size > kMaxInputBytes) {
-    std::cerr << "kvlang: " << name << " is too large (" << size << " bytes)\n";
-    return std::nullopt;
-  }
-  std::ifstream in(name, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    std::cerr << "kvlang: cannot read " << name << "\n";
-    return std::nullopt;
-  }
-  return bytes;
+  return std::move(file.Bytes);
 }
 
 // Writes beside the target and renames, so that a failed build never leaves a
 // half-written catalogue in the program folder.
-bool WriteFileAtomically(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const std::string temporary = name + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::cerr << "kvlang: cannot write " << temporary << "\n";
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, name, error);
-  if (error) {
-    std::cerr << "kvlang: cannot write " << name << ": " << error.message() << "\n";
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+bool WriteOutput(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  const kv::WriteStatus written =
+      kv::ReplaceWholeFile(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!written.Ok()) std::cerr << "kvlang: cannot write " << written.Message() << "\n";
+  return written.Ok();
 }
 
 int Compile(const std::string& sourceName, const std::string& outputName) {
-  const std::optional<std::string> source = ReadWholeFile(sourceName);
+  const std::optional<std::string> source = ReadInput(sourceName);
   if (!source) return 1;
   const kv::ParsedCatalogueSource parsed = kv::ParseCatalogueSource(*source, sourceName);
   for (const std::string& error : parsed.errors) std::cerr << error << "\n";
   if (!parsed.errors.empty()) return 1;
   try {
-    return WriteFileAtomically(outputName, kv::WriteCatalogue(parsed.texts)) ? 0 : 1;
+    return WriteOutput(outputName, kv::WriteCatalogue(parsed.texts)) ? 0 : 1;
   } catch (const std::length_error& error) {
     std::cerr << sourceName << ": " << error.what() << "\n";
     return 1;
@@ -88,7 +61,7 @@ int Compile(const std::string& sourceName, const std::string& outputName) {
 }
 
 int Dump(const std::string& catalogueName) {
-  const std::optional<std::string> bytes = ReadWholeFile(catalogueName);
+  const std::optional<std::string> bytes = ReadInput(catalogueName);
   if (!bytes) return 1;
   const kv::CatalogueDump dump = kv::DumpCatalogue(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));

@@ -8,8 +8,8 @@
 #include "tools/kvsig/source_parser.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "platform/files/whole_file.h"
 
 namespace kv::sig {
 namespace {
@@ -19,11 +19,9 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes ReadWhole(const fs::path& folder, const char* name) {
-  std::ifstream in(folder / name, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + (folder / name).string());
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("cannot read " + (folder / name).string());
-  return bytes;
+  const FileContents file = ReadWholeFile((folder / name).string());
+  if (file.Error) throw std::runtime_error("cannot open " + (folder / name).string() + ": " + file.Error.message());
+  return Bytes(file.Bytes.begin(), file.Bytes.end());
 }
 
 unsigned Word(const Bytes& bytes, std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); }

@@ -2,36 +2,20 @@
 
 #include "tools/kvsig/database_format.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <string_view>
+
+#include "platform/files/whole_file.h"
 
 namespace kv::sig {
 namespace {
 
 namespace fs = std::filesystem;
 
+// Written beside the target and renamed over it, so a failed build never
+// leaves a half-written database in the program folder.
 void WriteWhole(const fs::path& path, const char* data, std::size_t size) {
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) out.write(data, static_cast<std::streamsize>(size));
-    if (out) out.close();
-    if (!out) {
-      std::string reason = std::strerror(errno);
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      throw std::runtime_error("cannot write " + path.string() + ": " + reason);
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw std::runtime_error("cannot write " + path.string() + ": " + error.message());
-  }
+  const WriteStatus written = ReplaceWholeFile(path.string(), std::string_view(data, size));
+  if (!written.Ok()) throw std::runtime_error("cannot write " + written.Message());
 }
 
 void WriteWhole(const fs::path& path, const std::vector<std::uint8_t>& bytes) {

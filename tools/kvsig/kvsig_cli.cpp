@@ -2,8 +2,7 @@
 
 #include "tools/kvsig/signature_compiler.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/files/whole_file.h"
 
 namespace kv::sig {
 namespace {
@@ -41,13 +40,12 @@ int Compile(const std::vector<std::string>& arguments, std::ostream& err) {
 
   std::vector<SourceText> sources;
   for (const std::string& path : sourcePaths) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-      err << "kvsig: cannot read " << path << "\n";
+    FileContents source = ReadWholeFile(path);
+    if (source.Error) {
+      err << "kvsig: cannot read " << path << ": " << source.Error.message() << "\n";
       return kFailed;
     }
-    sources.push_back({path, std::move(text)});
+    sources.push_back({path, std::move(source.Bytes)});
   }
   try {
     WriteDatabase(CompileSignatures(sources), outputFolder);
