@@ -55,6 +55,10 @@ std::string MessageCatalogue::ResolveHintNumber(std::string_view hint) const {
   return GetDisplayText(number);
 }
 
+MessageLookup DisplayTextLookup(const MessageCatalogue& catalogue) {
+  return [&catalogue](MessageNumber number) { return catalogue.GetDisplayText(number); };
+}
+
 void ApplyCatalogueCaptions(const MessageCatalogue& catalogue, std::span<const TaggedCaption> items) {
   for (const TaggedCaption& item : items) {
     if (item.tag <= 0 || item.caption == nullptr) continue;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,6 +69,14 @@ class MessageCatalogue {
   std::uint16_t language_number_ = 0;
   std::string message_text_buffer_;
 };
+
+// A lookup of texts by message number, as the layers above the catalogue take
+// it: the scan driver and the system-area check for the status line, the scan
+// runs for the report. Tests hand in their own.
+using MessageLookup = std::function<std::string(MessageNumber number)>;
+
+// The display texts of `catalogue`, which must outlive the lookup.
+MessageLookup DisplayTextLookup(const MessageCatalogue& catalogue);
 
 // A control's caption and the number it carries: a label's or button's `Tag`, a
 // menu item's help context.

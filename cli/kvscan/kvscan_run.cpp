@@ -50,9 +50,7 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
   catalogue.SetLanguageNumber(setup.Language);
   // Report lines are UTF-8 throughout: catalogue texts are converted, paths
   // are what the file system holds.
-  auto message = [&catalogue](int number) {
-    return catalogue.GetDisplayText(static_cast<MessageNumber>(number));
-  };
+  const MessageLookup message = DisplayTextLookup(catalogue);
   const StatusWords words = LoadStatusWords(catalogue);
 
   ReportList report;

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "catalogue/message_numbers.h"
 #include "engine/window_reader.h"
 #include "scan/driver/folder_listing.h"
 
@@ -9,7 +10,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kMsgNotRunningCaption = 138;
 
 // PATH_MAX counts the terminating zero.
 bool FitsPathLimit(const std::string& path) { return path.size() < PATH_MAX; }
@@ -19,7 +19,7 @@ bool FitsPathLimit(const std::string& path) { return path.size() < PATH_MAX; }
 ScanDriver::ScanDriver(ScanContext& context, FileScanner& scanner, ScanDriverSetup setup)
     : context_(context), scanner_(scanner), setup_(std::move(setup)) {}
 
-std::string ScanDriver::Message(int number) const { return setup_.Message ? setup_.Message(number) : std::string(); }
+std::string ScanDriver::Message(MessageNumber number) const { return setup_.Message ? setup_.Message(number) : std::string(); }
 
 void ScanDriver::ScanResource(const std::string& path) {
   ScanOptions& options = context_.options;
@@ -47,7 +47,7 @@ void ScanDriver::ScanResource(const std::string& path) {
 
   options.ScanRunning = false;
   if (context_.callbacks.SetStartEnabled) context_.callbacks.SetStartEnabled(true);
-  if (context_.callbacks.SetStopCaption) context_.callbacks.SetStopCaption(Message(kMsgNotRunningCaption));
+  if (context_.callbacks.SetStopCaption) context_.callbacks.SetStopCaption(Message(msg::kExitButton));
 
   database.FreeSignatures();
   setup_.Link.SendRelease();

@@ -59,7 +59,7 @@ class ScanDriver {
   void ScanEntry(const std::string& path);
   // Scans `folder` (ending in "/") and, with CheckSubfolders, its subfolders.
   void WalkFolder(const std::string& folder, bool isEntry);
-  std::string Message(int number) const;
+  std::string Message(MessageNumber number) const;
 
   ScanContext& context_;
   FileScanner& scanner_;

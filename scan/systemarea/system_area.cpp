@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 
+#include "catalogue/message_numbers.h"
 #include "engine/signature_matcher.h"
 #include "platform/process/process.h"
 
@@ -12,7 +13,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kMsgChecking = 189;
 constexpr std::uint32_t kSystemAreaFlags = ReportFlags::rfInfectedSystemArea | ReportFlags::EngineColumn;
 
 static_assert(2 * kSectorSize <= kEngineBufferSize, "both sectors must fit in the engine buffer");
@@ -67,7 +67,7 @@ void CheckSystemArea(ScanContext& context, const std::string& driveRoot, const S
   std::fill(bootSector.begin(), bootSector.end(), 0);
   bool sectorRead = ReadFirstSector(*device, bootSector);
 
-  context.callbacks.Status((message ? message(kMsgChecking) : std::string()) + " boot sector " + driveRoot);
+  context.callbacks.Status((message ? message(msg::kReportChecking) : std::string()) + " boot sector " + driveRoot);
   context.callbacks.PumpEvents();
 
   std::size_t readerBytes = 0;

@@ -22,13 +22,11 @@
 #include <optional>
 #include <string>
 
+#include "catalogue/message_catalogue.h"
 #include "scan/systemarea/sector_reads.h"
 #include "scan/context/scan_context.h"
 
 namespace kv {
-
-// A catalogue lookup by message number; the texts go to the status and the report.
-using MessageLookup = std::function<std::string(int number)>;
 
 inline constexpr const char* kSectorReaderName = "SAFEBOOT.EXE";
 inline constexpr const char* kSectorReaderOutput = "SAFEBOOT";

@@ -2,23 +2,12 @@
 
 #include <filesystem>
 
+#include "catalogue/message_numbers.h"
 #include "session/datetime/format_date_time.h"
 
 namespace kv {
 
 namespace {
-
-constexpr int kMsgNotRunningCaption = 138;
-constexpr int kMsgRequestHeader = 148;
-constexpr int kMsgHeader = 188;
-constexpr int kMsgResource = 189;
-constexpr int kMsgFilesSeen = 191;
-constexpr int kMsgFilesScanned = 192;
-constexpr int kMsgArchivesOpened = 193;
-constexpr int kMsgInfectedFound = 194;
-constexpr int kMsgTotals = 195;
-constexpr int kMsgTotalInfected = 209;
-constexpr int kMsgRequestEmptyList = 211;
 
 constexpr std::uint32_t kCountFlags = ReportFlags::rfDetailColumn | ReportFlags::SummaryColumn;
 constexpr const char* kCommandEmptyList = "Nessuna risorsa selezionata!";
@@ -54,8 +43,8 @@ void ScanRuns::StartReport() {
 
 void ScanRuns::WriteHeader(RunKind kind) {
   const std::string lines[6] = {
-      "", "", "", message_(kMsgHeader) + " " + host_.ClockCaption(),
-      kind == RunKind::Request ? message_(kMsgRequestHeader) : std::string(), ""};
+      "", "", "", message_(msg::kReportCheckTime) + " " + host_.ClockCaption(),
+      kind == RunKind::Request ? message_(msg::kSchedulerCaption) : std::string(), ""};
   for (int frame = 0; frame < 6; ++frame) {
     ReportEntry& entry = report_.AddReportEntry(lines[frame], "", 0);
     if (pictures_) ReportList::AttachReportPicture(entry, ReportStrip::HeaderStrip, frame, 4, 122);
@@ -65,20 +54,20 @@ void ScanRuns::WriteHeader(RunKind kind) {
 
 void ScanRuns::WriteEmptyList(RunKind kind) {
   report_.AddReportEntry("", "", 0);
-  report_.AddReportEntry(kind == RunKind::Command ? kCommandEmptyList : message_(kMsgRequestEmptyList), "", 0);
+  report_.AddReportEntry(kind == RunKind::Command ? kCommandEmptyList : message_(msg::kRequestRunNoEntries), "", 0);
 }
 
 void ScanRuns::ScanEntry(const std::string& entry) {
   report_.AddReportEntry("", "", 0);
-  report_.AddReportEntry(message_(kMsgResource) + " " + entry, "", 0);
+  report_.AddReportEntry(message_(msg::kReportChecking) + " " + entry, "", 0);
   report_.AddReportEntry("", "", 0);
   const ScanCounters counters = scanResource_(entry);
-  host_.SetStopButtonCaption(message_(kMsgNotRunningCaption));
+  host_.SetStopButtonCaption(message_(msg::kExitButton));
   WriteSummary(counters);
   totals_ += counters;
 }
 
-void ScanRuns::AddSummaryLine(int message, std::uint32_t count, ReportStrip strip, int frame) {
+void ScanRuns::AddSummaryLine(MessageNumber message, std::uint32_t count, ReportStrip strip, int frame) {
   ReportEntry& entry = report_.AddReportEntry(message_(message), std::to_string(count), kCountFlags);
   if (pictures_ && frame >= 0) ReportList::AttachReportPicture(entry, strip, frame, 168, 16);
 }
@@ -87,19 +76,19 @@ void ScanRuns::WriteSummary(const ScanCounters& counters) {
   const ReportStrip strip =
       counters.InfectedFound == 0 ? ReportStrip::SummaryStripClean : ReportStrip::SummaryStripInfected;
   report_.AddReportEntry("", "", 0);
-  AddSummaryLine(kMsgFilesSeen, counters.FilesSeen, strip, 0);
-  AddSummaryLine(kMsgFilesScanned, counters.FilesScanned, strip, 1);
-  AddSummaryLine(kMsgArchivesOpened, counters.ArchivesOpened, strip, 2);
-  AddSummaryLine(kMsgInfectedFound, counters.InfectedFound, strip, -1);
+  AddSummaryLine(msg::kSummaryFilesSeen, counters.FilesSeen, strip, 0);
+  AddSummaryLine(msg::kSummaryFilesScanned, counters.FilesScanned, strip, 1);
+  AddSummaryLine(msg::kSummaryArchivesOpened, counters.ArchivesOpened, strip, 2);
+  AddSummaryLine(msg::kSummaryInfectedFound, counters.InfectedFound, strip, -1);
   report_.AddReportEntry("", "", 0);
 }
 
 void ScanRuns::WriteGrandTotals() {
-  report_.AddReportEntry(message_(kMsgTotals), "", 0);
-  report_.AddReportEntry(message_(kMsgFilesSeen), std::to_string(totals_.FilesSeen), kCountFlags);
-  report_.AddReportEntry(message_(kMsgFilesScanned), std::to_string(totals_.FilesScanned), kCountFlags);
-  report_.AddReportEntry(message_(kMsgArchivesOpened), std::to_string(totals_.ArchivesOpened), kCountFlags);
-  report_.AddReportEntry(message_(kMsgTotalInfected), std::to_string(totals_.InfectedFound), kCountFlags);
+  report_.AddReportEntry(message_(msg::kTotalsTitle), "", 0);
+  report_.AddReportEntry(message_(msg::kSummaryFilesSeen), std::to_string(totals_.FilesSeen), kCountFlags);
+  report_.AddReportEntry(message_(msg::kSummaryFilesScanned), std::to_string(totals_.FilesScanned), kCountFlags);
+  report_.AddReportEntry(message_(msg::kSummaryArchivesOpened), std::to_string(totals_.ArchivesOpened), kCountFlags);
+  report_.AddReportEntry(message_(msg::kTotalInfectedFound), std::to_string(totals_.InfectedFound), kCountFlags);
   report_.AddReportEntry("", "", 0);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/message_catalogue.h"
 #include "scan/context/scan_options.h"
 #include "report/log_file.h"
 #include "report/report_list.h"
@@ -52,7 +53,6 @@ struct ScanRunSettings {
 
 class ScanRuns {
  public:
-  using MessageLookup = std::function<std::string(int number)>;
   // Scans one entry (ScanResource) and returns its counters.
   using ResourceScanner = std::function<ScanCounters(const std::string& entry)>;
 
@@ -83,7 +83,7 @@ class ScanRuns {
   void WriteSummary(const ScanCounters& counters);
   void WriteGrandTotals();
   void Ask(RunKind kind);
-  void AddSummaryLine(int message, std::uint32_t count, ReportStrip strip, int frame);
+  void AddSummaryLine(MessageNumber message, std::uint32_t count, ReportStrip strip, int frame);
 
   ScanOptions& options_;
   ReportList& report_;
