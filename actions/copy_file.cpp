@@ -23,15 +23,15 @@ std::string FileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int CopyFileTo(const std::string& source, const std::string& destinationFolder) {
+CopyResult CopyFileTo(const std::string& source, const std::string& destinationFolder) {
   const std::string destination = destinationFolder + FileNamePart(source);
 
   // A FIFO put where the file was cannot stall the action: anything but a
   // regular file is refused without waiting.
   const OpenedFile in = OpenForReading(source);
-  if (!in.Ok()) return 1;
+  if (!in.Ok()) return CopyResult::Failed;
   struct stat sourceInfo {};
-  if (::fstat(in.File.Get(), &sourceInfo) != 0) return 1;
+  if (::fstat(in.File.Get(), &sourceInfo) != 0) return CopyResult::Failed;
 
   // Opened without truncating and without following a symlink in the way, so
   // that nothing is cut short before we know what the destination is: the
@@ -39,11 +39,11 @@ int CopyFileTo(const std::string& source, const std::string& destinationFolder) 
   // and a symlink planted under the file's name cannot redirect the copy.
   Descriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
                         0666));
-  if (!out.IsOpen()) return 1;
+  if (!out.IsOpen()) return CopyResult::Failed;
   struct stat destinationInfo {};
-  if (::fstat(out.Get(), &destinationInfo) != 0) return 1;
-  if (SameFile(sourceInfo, destinationInfo)) return -1;
-  if (!S_ISREG(destinationInfo.st_mode)) return 1;
+  if (::fstat(out.Get(), &destinationInfo) != 0) return CopyResult::Failed;
+  if (SameFile(sourceInfo, destinationInfo)) return CopyResult::SameFile;
+  if (!S_ISREG(destinationInfo.st_mode)) return CopyResult::Failed;
 
   // A read or write that stops short (a full disk, a file size limit) makes
   // the copy incomplete: it is a failure, not something to go on from.
@@ -60,9 +60,9 @@ int CopyFileTo(const std::string& source, const std::string& destinationFolder) 
   if (!whole) {
     // An incomplete copy must not be taken for the file it was copied from.
     ::unlink(destination.c_str());
-    return 1;
+    return CopyResult::Failed;
   }
-  return 0;
+  return CopyResult::Copied;
 }
 
 }  // namespace kv

@@ -1,6 +1,6 @@
 #pragma once
 // Copying one infected file into a destination folder, for the copy and move
-// actions. A move deletes its source only after a 0 from here, so every way a
+// actions. A move deletes its source only after Copied from here, so every way a
 // copy can end up incomplete must come back as a failure.
 
 #include <cstddef>
@@ -11,16 +11,23 @@ namespace kv {
 // The block size the copy reads and writes in.
 inline constexpr std::size_t kCopyBlockSize = 8193;
 
+// What CopyFileTo did, with the numbers the copy has always answered.
+enum class [[nodiscard]] CopyResult : int {
+  // Copied whole.
+  Copied = 0,
+  // The destination is the source itself (same device and inode, whatever the
+  // names: the same folder, or a hard link of the source).
+  SameFile = -1,
+  // The source cannot be opened (missing, not a regular file), the
+  // destination cannot be created (a symlink or any other non-regular file in
+  // the way), or a read or write failed or stopped short; a partial copy is
+  // removed.
+  Failed = 1,
+};
+
 // Copies `source` to `destinationFolder` + the file name part of `source`,
 // overwriting a file of that name. `destinationFolder` ends with "/".
-//  0  copied whole;
-// -1  the destination is the source itself (same device and inode, whatever
-//     the names: the same folder, or a hard link of the source);
-//  1  the source cannot be opened (missing, not a regular file), the
-//     destination cannot be created (a symlink or any other non-regular file
-//     in the way), or a read or write failed or stopped short; a partial copy
-//     is removed.
-int CopyFileTo(const std::string& source, const std::string& destinationFolder);
+CopyResult CopyFileTo(const std::string& source, const std::string& destinationFolder);
 
 // The part of `path` after its last "/" (the whole path when it has none).
 std::string FileNamePart(const std::string& path);

@@ -47,14 +47,14 @@ void ActOnEntry(ReportEntry& entry, const ActionRequest& request, const ShowActi
   switch (request.Action) {
     case InfectedFileAction::Copy:
       Show(showStep, InfectedFileAction::Copy);
-      if (NamesFileOfItsOwn(path) && CopyFileTo(path, request.DestinationFolder) == 0) {
+      if (NamesFileOfItsOwn(path) && CopyFileTo(path, request.DestinationFolder) == CopyResult::Copied) {
         entry.Flags |= ReportFlags::rfCopied;
       }
       break;
 
     case InfectedFileAction::Move:
       if (HasFlag(entry, ReportFlags::rfMoved)) break;
-      if (!NamesFileOfItsOwn(path) || CopyFileTo(path, request.DestinationFolder) != 0) break;
+      if (!NamesFileOfItsOwn(path) || CopyFileTo(path, request.DestinationFolder) != CopyResult::Copied) break;
       Show(showStep, InfectedFileAction::Move);
       // The copy is whole, so the file is safe in the destination whether or
       // not the source can go.

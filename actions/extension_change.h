@@ -17,6 +17,6 @@ std::string ChangedExtensionPath(const std::string& path);
 
 // Renames `from` to `to` only when nothing is called `to` yet: an existing
 // file is never replaced. True when the file now goes by `to` alone.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+[[nodiscard]] bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 
 }  // namespace kv

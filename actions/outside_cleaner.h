@@ -20,7 +20,7 @@ inline constexpr int kCleanerCleaned = 1;
 // `idle` now and then. True only when it ended in time with exit code 1; a
 // cleaner that cannot be started, ends otherwise or is still running at the
 // time-out (it is then stopped) has not cleaned the file.
-bool RunOutsideCleaner(const std::string& path, const std::string& programFolder,
+[[nodiscard]] bool RunOutsideCleaner(const std::string& path, const std::string& programFolder,
                        std::chrono::milliseconds timeout = kCleanerTimeout,
                        const std::function<void()>& idle = {});
 

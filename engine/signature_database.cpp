@@ -65,52 +65,52 @@ bool ReadMacroFile(const std::string& path, std::vector<std::uint8_t>& block) {
 
 }  // namespace
 
-std::int32_t SignatureDatabase::LoadSignatures(const std::string& folder) {
+LoadResult SignatureDatabase::LoadSignatures(const std::string& folder) {
   FreeSignatures();
-  const std::int32_t result = LoadProgramSignatures(folder);
-  if (result != kLoadOk) return result;
-  const std::int32_t macroResult = LoadMacroTree(folder);
-  if (macroResult != kLoadOk) {
+  const LoadResult result = LoadProgramSignatures(folder);
+  if (result != LoadResult::Ok) return result;
+  const LoadResult macroResult = LoadMacroTree(folder);
+  if (macroResult != LoadResult::Ok) {
     FreeSignatures();
     return macroResult;
   }
   loaded_ = true;
-  return kLoadOk;
+  return LoadResult::Ok;
 }
 
-std::int32_t SignatureDatabase::LoadProgramSignatures(const std::string& folder) {
+LoadResult SignatureDatabase::LoadProgramSignatures(const std::string& folder) {
   FileHandle matrix = FileHandle::OpenForReading(folder + "Matrix.DLL");
   FileHandle sequence = FileHandle::OpenForReading(folder + "Virus.seq");
-  if (!matrix.IsOpen() || !sequence.IsOpen()) return kLoadCannotOpen;
+  if (!matrix.IsOpen() || !sequence.IsOpen()) return LoadResult::CannotOpen;
 
   std::uint8_t header[kMatrixHeaderSize];
-  if (!ReadExactly(matrix, header, sizeof header)) return kLoadTruncated;
+  if (!ReadExactly(matrix, header, sizeof header)) return LoadResult::Truncated;
   const std::uint16_t imageSize = ReadLe16(header + 4);
   const std::uint16_t indexSize = ReadLe16(header + 6);
   // An image without room for its own header, or an index without its 257
   // entries, cannot be read safely: treat it like a file shorter than it says.
-  if (imageSize < kMatrixHeaderSize || indexSize < kMinimumIndexSize) return kLoadTruncated;
+  if (imageSize < kMatrixHeaderSize || indexSize < kMinimumIndexSize) return LoadResult::Truncated;
 
   std::vector<std::uint8_t> image;
-  if (!ObtainZeroedBlock(image, imageSize)) return kLoadNoMemoryOrMacroFiles;
+  if (!ObtainZeroedBlock(image, imageSize)) return LoadResult::NoMemoryOrMacroFiles;
   if (!ReadExactly(matrix, image.data() + kMatrixHeaderSize, imageSize - kMatrixHeaderSize)) {
-    return kLoadTruncated;
+    return LoadResult::Truncated;
   }
   RestoreTransformedBytes(image);
 
   std::vector<std::uint8_t> index;
-  if (!ObtainZeroedBlock(index, indexSize)) return kLoadNoMemoryOrMacroFiles;
-  if (!ReadExactly(sequence, index.data(), indexSize)) return kLoadTruncated;
+  if (!ObtainZeroedBlock(index, indexSize)) return LoadResult::NoMemoryOrMacroFiles;
+  if (!ReadExactly(sequence, index.data(), indexSize)) return LoadResult::Truncated;
 
   signatureArea_ = std::move(image);
   signatureIndex_.Decode(index, signatureArea_);
-  return kLoadOk;
+  return LoadResult::Ok;
 }
 
-std::int32_t SignatureDatabase::LoadMacroTree(const std::string& folder) {
+LoadResult SignatureDatabase::LoadMacroTree(const std::string& folder) {
   if (!ReadMacroFile(folder + "tbl02.dir", macroTreeDirectory_) ||
       !ReadMacroFile(folder + "tbl02", macroTree_)) {
-    return kLoadNoMemoryOrMacroFiles;
+    return LoadResult::NoMemoryOrMacroFiles;
   }
   // The tree matcher asks for a start at every byte of every window; decoded
   // once here, the answer is one array lookup. A short directory has no start
@@ -120,7 +120,7 @@ std::int32_t SignatureDatabase::LoadMacroTree(const std::string& folder) {
     const std::size_t at = byte * 2;
     if (at + 2 <= macroTreeDirectory_.size()) treeStarts_[byte] = ReadLe16(&macroTreeDirectory_[at]);
   }
-  return kLoadOk;
+  return LoadResult::Ok;
 }
 
 void SignatureDatabase::FreeSignatures() {

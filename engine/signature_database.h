@@ -19,11 +19,13 @@
 
 namespace kv {
 
-// Results of LoadSignatures.
-inline constexpr std::int32_t kLoadOk = 0;
-inline constexpr std::int32_t kLoadCannotOpen = -1;             // Matrix.DLL or Virus.seq
-inline constexpr std::int32_t kLoadNoMemoryOrMacroFiles = -2;   // or tbl02.dir / tbl02 missing
-inline constexpr std::int32_t kLoadTruncated = -3;              // shorter than its header says
+// Results of LoadSignatures, with the numbers the database has always had.
+enum class [[nodiscard]] LoadResult : std::int32_t {
+  Ok = 0,
+  CannotOpen = -1,            // Matrix.DLL or Virus.seq
+  NoMemoryOrMacroFiles = -2,  // or tbl02.dir / tbl02 missing
+  Truncated = -3,             // shorter than its header says
+};
 
 class SignatureDatabase {
  public:
@@ -32,9 +34,9 @@ class SignatureDatabase {
   static constexpr std::uint16_t kNoMacroTree = 65535;  // directory entry: no tree for this byte
 
   // Loads the four database files from `folder`, which ends with its separator
-  // (the names are appended as they stand). Returns one of the kLoad codes;
-  // after a failure the database is empty.
-  std::int32_t LoadSignatures(const std::string& folder);
+  // (the names are appended as they stand). After a failure the database is
+  // empty.
+  LoadResult LoadSignatures(const std::string& folder);
   // Releases every block; a later load starts from nothing.
   void FreeSignatures();
   bool IsLoaded() const { return loaded_; }
@@ -52,7 +54,7 @@ class SignatureDatabase {
   // The macro name file is opened by the scan driver for one resource scan,
   // from `folder` + "tbl02.nam". Opening empties the NameCache, whose offset
   // refers to the file that was open.
-  bool OpenMacroNameFile(const std::string& folder);
+  [[nodiscard]] bool OpenMacroNameFile(const std::string& folder);
   void CloseMacroNameFile();
   bool IsMacroNameFileOpen() const { return macroNameFile_.IsOpen(); }
 
@@ -81,8 +83,8 @@ class SignatureDatabase {
     return starts;
   }
 
-  std::int32_t LoadProgramSignatures(const std::string& folder);
-  std::int32_t LoadMacroTree(const std::string& folder);
+  LoadResult LoadProgramSignatures(const std::string& folder);
+  LoadResult LoadMacroTree(const std::string& folder);
 
   bool loaded_ = false;
   std::vector<std::uint8_t> signatureArea_;

@@ -62,7 +62,7 @@ class MatcherFixture {
     folder_ = std::filesystem::temp_directory_path() / ("kv-matcher-bench-" + std::to_string(::getpid()));
     kv::sig::WriteDatabase(kv::sig::CompileSignatures({{"bench.kvsig", GeneratedSource(random_)}}),
                            folder_);
-    if (engine_.database.LoadSignatures(folder_.string() + "/") != kv::kLoadOk) {
+    if (engine_.database.LoadSignatures(folder_.string() + "/") != kv::LoadResult::Ok) {
       std::fprintf(stderr, "generated database does not load\n");
       std::abort();
     }

@@ -36,11 +36,11 @@ std::string AsFolder(std::string path) {
 std::string DatabaseProblem(const std::string& folder) {
   SignatureDatabase database;
   switch (database.LoadSignatures(folder)) {
-    case kLoadOk:
+    case LoadResult::Ok:
       break;
-    case kLoadCannotOpen:
+    case LoadResult::CannotOpen:
       return "Matrix.DLL or Virus.seq cannot be opened";
-    case kLoadTruncated:
+    case LoadResult::Truncated:
       return "a database file is shorter than its header says";
     default:
       return "tbl02.dir or tbl02 is missing, or there is not enough memory";

@@ -80,12 +80,12 @@ void FuzzDocument(const std::uint8_t* data, std::size_t size) {
   WriteScratch(scratch, data, size);
 
   kv::CompoundDocument doc;
-  const std::int32_t status = doc.OpenWordDocument(scratch.path, kv::DocumentAccess::ReadWrite);
+  const kv::DocumentStatus status = doc.OpenWordDocument(scratch.path, kv::DocumentAccess::ReadWrite);
   std::vector<std::uint8_t> probe(1024);
   doc.SetStreamPos(size / 3);
   Require(doc.ReadStream(probe) <= probe.size());
   doc.MapStreamOffset(size);
-  if (status == kv::CompoundDocument::kOpened) {
+  if (status == kv::DocumentStatus::Opened) {
     do {
       doc.FindMacroNames();
       for (auto& byte : doc.CurrentMacroName()) byte = ' ';
@@ -100,7 +100,7 @@ void FuzzDocument(const std::uint8_t* data, std::size_t size) {
       for (auto& byte : text) byte = static_cast<std::uint8_t>(macro.Key ^ 0x20);
       doc.SetStreamPos(macro.TextOffset);
       Require(doc.WriteStream(text) <= text.size());
-    } while (doc.NextMacro() == 0);
+    } while (doc.NextMacro() == kv::NextMacroResult::Moved);
     doc.SetStreamPos(doc.TableOffset());
     Require(doc.WriteStream(doc.Table()) <= doc.TableLength());
   }

@@ -90,11 +90,11 @@ std::unique_ptr<std::uint8_t[]> ExactCopy(std::span<const std::uint8_t> bytes) {
   return block;
 }
 
-void CheckLoad(const kv::SignatureDatabase& database, std::int32_t result, const kv::fuzz::DatabaseInput& input) {
-  Require(result == kv::kLoadOk || result == kv::kLoadCannotOpen ||
-          result == kv::kLoadNoMemoryOrMacroFiles || result == kv::kLoadTruncated);
-  Require(database.IsLoaded() == (result == kv::kLoadOk));
-  if (result != kv::kLoadOk) {
+void CheckLoad(const kv::SignatureDatabase& database, kv::LoadResult result, const kv::fuzz::DatabaseInput& input) {
+  Require(result == kv::LoadResult::Ok || result == kv::LoadResult::CannotOpen ||
+          result == kv::LoadResult::NoMemoryOrMacroFiles || result == kv::LoadResult::Truncated);
+  Require(database.IsLoaded() == (result == kv::LoadResult::Ok));
+  if (result != kv::LoadResult::Ok) {
     Require(database.SignatureArea().empty() && database.MacroTree().empty());
     for (unsigned entry = 0; entry <= kv::SignatureDatabase::kEntryPointList; ++entry) {
       Require(database.IndexList(entry).empty());
@@ -250,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   kv::ScanEngine engine;
-  const std::int32_t result = engine.database.LoadSignatures(Folder().WithSeparator());
+  const kv::LoadResult result = engine.database.LoadSignatures(Folder().WithSeparator());
   CheckLoad(engine.database, result, input);
   engine.database.OpenMacroNameFile(Folder().WithSeparator());
 

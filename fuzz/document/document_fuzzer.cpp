@@ -48,7 +48,7 @@ Harness& TheHarness() {
     Require(::mkdtemp(folder.data()) != nullptr);
     kv::sig::WriteDatabase(kv::sig::CompileSignatures({{"fuzz.kvsig", kSignatures}}), folder);
     h->context.programFolder = folder + "/";
-    Require(h->context.engine.database.LoadSignatures(h->context.programFolder) == kv::kLoadOk);
+    Require(h->context.engine.database.LoadSignatures(h->context.programFolder) == kv::LoadResult::Ok);
     Require(h->context.engine.database.OpenMacroNameFile(h->context.programFolder));
     std::filesystem::remove_all(folder);
     h->context.report = &h->report;

@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kv::ZipOpen("/proc/self/fd/" + std::to_string(archive), entry);
   bool toFile = false;
   int members = 0;
-  while (entry.Status == kv::kZipStatusOk) {
+  while (entry.Status == kv::ZipStatus::Ok) {
     Require(++members <= 0x10000);
-    std::int32_t result = 0;
+    kv::ZipExtractResult result = kv::ZipExtractResult::Ok;
     if (toFile) {
       Require(::lseek(output, 0, SEEK_SET) == 0);
       kv::ZipWritingHook hook(output);
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     toFile = !toFile;
     kv::ZipNext(entry);
   }
-  Require(entry.Status != kv::kZipStatusOk);
+  Require(entry.Status != kv::ZipStatus::Ok);
   kv::ZipClose(entry);
   ::close(output);
   ::close(archive);

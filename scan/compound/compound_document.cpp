@@ -36,9 +36,9 @@ std::uint64_t SectorFileOffset(std::uint32_t sector) {
 
 }  // namespace
 
-std::int32_t CompoundDocument::OpenWordDocument(const std::string& path, DocumentAccess access) {
+DocumentStatus CompoundDocument::OpenWordDocument(const std::string& path, DocumentAccess access) {
   CloseWordDocument();
-  if (!file_.Open(path, access)) return kCannotOpen;
+  if (!file_.Open(path, access)) return DocumentStatus::CannotOpen;
   return ReadWordDocument();
 }
 
@@ -66,40 +66,40 @@ void CompoundDocument::CloseWordDocument() {
   sectorOffset_ = 0;
 }
 
-std::int32_t CompoundDocument::ReadWordDocument() {
-  if (file_.ReadAt(0, header_) < kHeaderSize || LoadLe32(header_, 0) != kSignature) return kNotWordDocument;
+DocumentStatus CompoundDocument::ReadWordDocument() {
+  if (file_.ReadAt(0, header_) < kHeaderSize || LoadLe32(header_, 0) != kSignature) return DocumentStatus::NotWordDocument;
   const std::uint64_t size = file_.Size();
   sectorsInFile_ = size > kSectorSize ? (size - kSectorSize + kSectorSize - 1) / kSectorSize : 0;
   directoryPos_ = SectorFileOffset(LoadLe32(header_, kDirectorySectorPos));
 
   const auto start = FindWordDocumentEntry();
-  if (!start) return kNotWordDocument;
+  if (!start) return DocumentStatus::NotWordDocument;
   streamStart_ = *start;
 
   // Only the first 288 bytes of the file information block are used; a block
   // cut shorter has no table position to offer.
   std::array<std::uint8_t, kFibBytesUsed> fib{};
   if (file_.ReadAt(SectorFileOffset(streamStart_), fib) < fib.size() || LoadLe16(fib, 0) != kWord6Magic) {
-    return kNotWordDocument;
+    return DocumentStatus::NotWordDocument;
   }
   tableOffset_ = LoadLe32(fib, kTableOffsetPos);
   tableLength_ = LoadLe32(fib, kTableLengthPos);
-  if (tableLength_ < kMinTableLength || size < tableLength_) return kBadTableLength;
+  if (tableLength_ < kMinTableLength || size < tableLength_) return DocumentStatus::BadTableLength;
 
   try {
     table_ = std::vector<std::uint8_t>(tableLength_);
   } catch (const std::bad_alloc&) {
-    return kNotWordDocument;
+    return DocumentStatus::NotWordDocument;
   }
   SetStreamPos(tableOffset_);
-  if (ReadStream(table_) < table_.size()) return kNotWordDocument;
+  if (ReadStream(table_) < table_.size()) return DocumentStatus::NotWordDocument;
 
   const auto layout = ParseCommandTable(table_);
-  if (!layout) return kNotWordDocument;
+  if (!layout) return DocumentStatus::NotWordDocument;
   layout_ = *layout;
   currentDescriptor_ = layout_.FirstDescriptor;
   tableLoaded_ = true;
-  return kOpened;
+  return DocumentStatus::Opened;
 }
 
 std::optional<std::uint32_t> CompoundDocument::FindWordDocumentEntry() {
@@ -200,14 +200,14 @@ std::size_t CompoundDocument::WriteStream(std::span<const std::uint8_t> data) {
   });
 }
 
-std::int32_t CompoundDocument::NextMacro() {
-  if (!tableLoaded_) return kNoNextMacro;
+NextMacroResult CompoundDocument::NextMacro() {
+  if (!tableLoaded_) return NextMacroResult::NoNextMacro;
   const auto next = NextMacroDescriptor(table_, currentDescriptor_);
-  if (!next) return kNoNextMacro;
+  if (!next) return NextMacroResult::NoNextMacro;
   currentDescriptor_ = *next;
   currentNameA_.reset();
   currentNameB_.reset();
-  return kOpened;
+  return NextMacroResult::Moved;
 }
 
 void CompoundDocument::FindMacroNames() {

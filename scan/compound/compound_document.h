@@ -25,23 +25,30 @@
 
 namespace kv {
 
+// OpenWordDocument's status, with the numbers the reader has always had.
+enum class [[nodiscard]] DocumentStatus : std::int32_t {
+  Opened = 0,           // command table loaded, on the first descriptor
+  CannotOpen = -1,
+  NotWordDocument = -2,
+  BadTableLength = -3,  // shorter than 27 bytes or longer than the file
+};
+
+// NextMacro's answer.
+enum class [[nodiscard]] NextMacroResult : std::int32_t {
+  Moved = 0,         // on the next descriptor
+  NoNextMacro = -3,  // the current one was the last
+};
+
 class CompoundDocument {
  public:
-  static constexpr std::int32_t kOpened = 0;
-  static constexpr std::int32_t kCannotOpen = -1;
-  static constexpr std::int32_t kNotWordDocument = -2;
-  static constexpr std::int32_t kBadTableLength = -3;
-  static constexpr std::int32_t kNoNextMacro = -3;  // NextMacro's answer at the last descriptor
 
   static constexpr std::size_t kSectorSize = 512;
   static constexpr std::size_t kHeaderSize = 80;
   static constexpr std::uint32_t kMinTableLength = 27;
 
-  // Status: kOpened (command table loaded, on the first descriptor),
-  // kCannotOpen, kNotWordDocument, or kBadTableLength (shorter than 27 bytes or
-  // longer than the file). Whatever the status, the caller ends with
-  // CloseWordDocument. A previous document is closed first.
-  std::int32_t OpenWordDocument(const std::string& path, DocumentAccess access);
+  // Whatever the status, the caller ends with CloseWordDocument. A previous
+  // document is closed first.
+  DocumentStatus OpenWordDocument(const std::string& path, DocumentAccess access);
   void CloseWordDocument();
 
   // Transfers start where SetStreamPos put them and stop short at the end of
@@ -54,12 +61,11 @@ class CompoundDocument {
   // File offset of a byte of the stream; nothing when the chain cannot reach it.
   std::optional<std::uint64_t> MapStreamOffset(std::uint64_t offset);
 
-  // 0 when the current descriptor moved to the next one, kNoNextMacro when there is none.
-  std::int32_t NextMacro();
+  NextMacroResult NextMacro();
   // Looks up the current macro's entries in both name lists (CurrentNameA/B).
   void FindMacroNames();
 
-  // The current macro; only meaningful after status kOpened.
+  // The current macro; only meaningful after status Opened.
   MacroDescriptor CurrentMacro() const;
   std::size_t CurrentDescriptor() const { return currentDescriptor_; }
   std::uint16_t MacroCount() const { return layout_.MacroCount; }
@@ -86,7 +92,7 @@ class CompoundDocument {
   std::size_t ReadFile(std::uint64_t offset, std::span<std::uint8_t> buffer) const;
 
  private:
-  std::int32_t ReadWordDocument();
+  DocumentStatus ReadWordDocument();
   std::optional<std::uint32_t> FindWordDocumentEntry();
   bool LoadFatSector(std::uint32_t index);
   std::optional<std::uint32_t> NextSector(std::uint32_t sector);
@@ -115,7 +121,7 @@ class CompoundDocument {
   std::uint32_t tableOffset_ = 0;
   std::uint32_t tableLength_ = 0;
   std::vector<std::uint8_t> table_;  // exactly TableLength bytes
-  bool tableLoaded_ = false;          // status kOpened was reached
+  bool tableLoaded_ = false;          // status Opened was reached
   CommandTableLayout layout_;
   std::size_t currentDescriptor_ = 0;
   std::optional<NameListEntry> currentNameA_;

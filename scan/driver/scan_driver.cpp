@@ -28,7 +28,7 @@ void ScanDriver::ScanResource(const std::string& path) {
   options.ScanRunning = true;
   context_.counters = {};
 
-  if (database.LoadSignatures(context_.programFolder) != kLoadOk) {
+  if (database.LoadSignatures(context_.programFolder) != LoadResult::Ok) {
     options.ScanRunning = false;
     return;
   }

@@ -137,14 +137,14 @@ bool FileScanner::ScanArchive(const std::string& path, const std::string& displa
   entry.Pump = [this] { context_.callbacks.PumpEvents(); };
   entry.Progress = context_.callbacks.ArchiveProgress;
   ZipOpen(path, entry);
-  if (entry.Status != kZipStatusOk) return false;
+  if (entry.Status != ZipStatus::Ok) return false;
   ++context_.counters.ArchivesOpened;
   const OpenArchive open(openArchives_);
   SetMatchWindow(context_.engine.window, kZipWindowSize, nullptr);
 
   bool archiveReported = false;
   bool found = false;
-  while (entry.Status == kZipStatusOk && !context_.options.StopRequested) {
+  while (entry.Status == ZipStatus::Ok && !context_.options.StopRequested) {
     if (ScanMember(entry, displayName, archiveReported)) found = true;
     ZipNext(entry);
   }
@@ -173,7 +173,7 @@ void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName,
   if (!copy.IsOpen()) return;
   context_.callbacks.Status("Extracting " + memberName);
   ZipWritingHook hook(copy.Fd());
-  const bool decoded = ZipExtract(entry, hook) == kZipExtractOk;
+  const bool decoded = ZipExtract(entry, hook) == ZipExtractResult::Ok;
   const bool closed = copy.Close();
   if (!decoded || !closed) return;
   if (ScanFile(copy.Path(), NestedDisplayName(displayName, memberName)) && !archiveReported) {
@@ -190,7 +190,7 @@ bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberNa
   engine.hits.Clear();
   ZipScanningHook hook(engine);
   // A member cut short is passed over, even if a window already decoded matched.
-  if (ZipExtract(entry, hook) != kZipExtractOk || engine.hits.HitCount() == 0) return false;
+  if (ZipExtract(entry, hook) != ZipExtractResult::Ok || engine.hits.HitCount() == 0) return false;
   engine.database.DecodeVirusName(engine.hits);
   if (!archiveReported) {
     Report(displayName, "", kInfectedArchiveFlags);

@@ -19,7 +19,7 @@ TemporaryFile::TemporaryFile(const std::string& folder) {
 }
 
 TemporaryFile::~TemporaryFile() {
-  Close();
+  static_cast<void>(Close());
   if (created_) ::unlink(path_.c_str());
 }
 

@@ -27,7 +27,7 @@ class TemporaryFile {
 
   // Closes the file, keeping it on disk. False when the system reported an
   // error, which can be the last of the writes failing.
-  bool Close();
+  [[nodiscard]] bool Close();
 
  private:
   std::string path_;

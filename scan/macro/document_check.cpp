@@ -78,7 +78,7 @@ class DocumentCheck {
           if (name == kExemptingName) exempt = true;
         }
       }
-    } while (document.NextMacro() == CompoundDocument::kOpened && engine_.hits.HitCount() == 0);
+    } while (document.NextMacro() == NextMacroResult::Moved && engine_.hits.HitCount() == 0);
 
     if (selfStarting && !exempt) Report("", kAutoMacroFlags);
     return found;
@@ -126,10 +126,10 @@ bool CheckDocument(ScanContext& context, const std::string& path, const std::str
   DocumentCheck check(context, displayName);
   bool found = false;
   switch (document.OpenWordDocument(path, DocumentAccess::Read)) {
-    case CompoundDocument::kNotWordDocument:
+    case DocumentStatus::NotWordDocument:
       found = check.ScanRaw(document);
       break;
-    case CompoundDocument::kOpened:
+    case DocumentStatus::Opened:
       found = check.ScanMacros(document);
       break;
     default:

@@ -32,7 +32,7 @@ bool BlankMacroText(CompoundDocument& document, const MacroDescriptor& macro) {
 
 bool RemoveMacros(const std::string& path) {
   CompoundDocument document;
-  if (document.OpenWordDocument(path, DocumentAccess::ReadWrite) != CompoundDocument::kOpened) {
+  if (document.OpenWordDocument(path, DocumentAccess::ReadWrite) != DocumentStatus::Opened) {
     document.CloseWordDocument();
     return false;
   }
@@ -43,7 +43,7 @@ bool RemoveMacros(const std::string& path) {
     std::ranges::fill(document.CurrentMacroName(), kBlank);
     std::ranges::fill(document.CurrentFirstListText(), kBlank);
     if (!BlankMacroText(document, document.CurrentMacro())) allWritten = false;
-  } while (document.NextMacro() == CompoundDocument::kOpened);
+  } while (document.NextMacro() == NextMacroResult::Moved);
 
   document.SetStreamPos(document.TableOffset());
   if (document.WriteStream(document.Table()) != document.Table().size()) allWritten = false;

@@ -12,6 +12,6 @@ namespace kv {
 // and every write went through whole. A write that fails or stops short (the
 // disk, or a text that runs past its stream) makes the answer false, so that
 // a document is never taken for cleaned when part of a macro may be left.
-bool RemoveMacros(const std::string& path);
+[[nodiscard]] bool RemoveMacros(const std::string& path);
 
 }  // namespace kv

@@ -26,7 +26,7 @@ std::optional<std::string> MountedBlockDevice(const std::string& driveRoot);
 
 // Reads the first sector of `device` into `sector`. True only when all 512
 // bytes were read.
-bool ReadFirstSector(const std::string& device, std::span<std::uint8_t, kSectorSize> sector);
+[[nodiscard]] bool ReadFirstSector(const std::string& device, std::span<std::uint8_t, kSectorSize> sector);
 
 // Reads at most `into.size()` bytes from the start of the file at `path` and
 // returns how many; 0 when it cannot be opened or read.

@@ -57,16 +57,16 @@ class WindowDelivery {
   WindowDelivery(ZipEntry& entry, ZipWindowHook& hook, const std::uint8_t* window)
       : entry_(entry), hook_(hook), window_(window) {}
 
-  // Returns kZipExtractOk to go on (or, after the last window, for success),
+  // Returns ZipExtractResult::Ok to go on (or, after the last window, for success),
   // otherwise the status that ends the member.
-  std::int32_t Deliver(std::size_t count, bool last) {
+  ZipExtractResult Deliver(std::size_t count, bool last) {
     std::uint64_t allowed = count;
     const std::uint64_t memberRoom =
         entry_.MemberLimit > entry_.BytesOut ? entry_.MemberLimit - entry_.BytesOut : 0;
     if (allowed > memberRoom) allowed = memberRoom;
     if (entry_.Budget != nullptr) allowed = entry_.Budget->Take(allowed);
     const bool cut = allowed < count;
-    if (cut && allowed == 0) return kZipExtractLimit;
+    if (cut && allowed == 0) return ZipExtractResult::Limit;
 
     ZipWindow window;
     window.Data = window_;
@@ -81,8 +81,8 @@ class WindowDelivery {
     const bool goOn = hook_.FlushWindow(window);
     if (entry_.Progress) entry_.Progress(entry_.BytesOut, entry_.Central.UncompressedSize);
     if (entry_.Pump) entry_.Pump();
-    if (cut) return kZipExtractLimit;
-    return goOn ? kZipExtractOk : kZipExtractStopped;
+    if (cut) return ZipExtractResult::Limit;
+    return goOn ? ZipExtractResult::Ok : ZipExtractResult::Stopped;
   }
 
  private:
@@ -94,13 +94,13 @@ class WindowDelivery {
 
 // A stored member: the bytes read are the decoded bytes. A member cut short by
 // the end of the file delivers what is there.
-std::int32_t CopyStored(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* window) {
+ZipExtractResult CopyStored(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* window) {
   std::size_t count = input.Refill(window);
-  if (count == 0) return kZipExtractNoInput;
+  if (count == 0) return ZipExtractResult::NoInput;
   for (;;) {
     const bool last = input.Exhausted();
-    const std::int32_t status = delivery.Deliver(count, last);
-    if (status != kZipExtractOk || last) return status;
+    const ZipExtractResult status = delivery.Deliver(count, last);
+    if (status != ZipExtractResult::Ok || last) return status;
     count = input.Refill(window);
   }
 }
@@ -124,12 +124,12 @@ class InflateStream {
 
 // A deflated member, decoded until its final block. Running out of compressed
 // bytes first is a failure, so a stream that never ends stops with its input.
-std::int32_t Inflate(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* inputBuffer,
+ZipExtractResult Inflate(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* inputBuffer,
                      std::uint8_t* window) {
   const std::size_t first = input.Refill(inputBuffer);
-  if (first == 0) return kZipExtractNoInput;
+  if (first == 0) return ZipExtractResult::NoInput;
   InflateStream inflater;
-  if (!inflater.Ok()) return kZipExtractNoMemory;
+  if (!inflater.Ok()) return ZipExtractResult::NoMemory;
   z_stream& zs = inflater.Stream();
   zs.next_in = inputBuffer;
   zs.avail_in = static_cast<uInt>(first);
@@ -140,42 +140,42 @@ std::int32_t Inflate(CompressedInput& input, WindowDelivery& delivery, std::uint
     const uInt inBefore = zs.avail_in;
     const uInt outBefore = zs.avail_out;
     const int rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc == Z_MEM_ERROR) return kZipExtractNoMemory;
-    if (rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END) return kZipExtractBadData;
+    if (rc == Z_MEM_ERROR) return ZipExtractResult::NoMemory;
+    if (rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END) return ZipExtractResult::BadData;
     filled = kZipWindowSize - zs.avail_out;
     // A full window goes out at once; the end of the stream then sends what
     // is left, which is nothing when the output filled the last window.
     if (filled == kZipWindowSize) {
-      const std::int32_t status = delivery.Deliver(filled, false);
-      if (status != kZipExtractOk) return status;
+      const ZipExtractResult status = delivery.Deliver(filled, false);
+      if (status != ZipExtractResult::Ok) return status;
       filled = 0;
       if (rc != Z_STREAM_END) continue;
     }
     if (rc == Z_STREAM_END) return delivery.Deliver(filled, true);
     if (zs.avail_in == 0) {
       const std::size_t count = input.Refill(inputBuffer);
-      if (count == 0) return kZipExtractTruncated;
+      if (count == 0) return ZipExtractResult::Truncated;
       zs.next_in = inputBuffer;
       zs.avail_in = static_cast<uInt>(count);
     } else if (zs.avail_in == inBefore && zs.avail_out == outBefore) {
       // Input left, room left, nothing done: inflate cannot go on.
-      return kZipExtractBadData;
+      return ZipExtractResult::BadData;
     }
   }
 }
 
-std::int32_t Decode(ZipEntry& entry, ZipWindowHook& hook) {
+ZipExtractResult Decode(ZipEntry& entry, ZipWindowHook& hook) {
   entry.BytesOut = 0;
   const std::unique_ptr<std::uint8_t[]> inputBuffer(new (std::nothrow) std::uint8_t[kInputBufferSize]);
   // Zeroed, so bytes past a short first window are defined.
   const std::unique_ptr<std::uint8_t[]> window(new (std::nothrow) std::uint8_t[kZipWindowSize]());
-  if (!inputBuffer || !window) return kZipExtractNoBuffer;
-  if (entry.Status != kZipStatusOk || !entry.Archive.IsOpen()) return kZipExtractNoInput;
+  if (!inputBuffer || !window) return ZipExtractResult::NoBuffer;
+  if (entry.Status != ZipStatus::Ok || !entry.Archive.IsOpen()) return ZipExtractResult::NoInput;
   // The size is taken as a signed 32-bit number: 0 and sizes from 2 GiB up
   // (the ZIP64 marker among them) give nothing to read.
   const std::uint32_t compressedSize = entry.Central.CompressedSize;
   if (compressedSize == 0 || compressedSize > static_cast<std::uint32_t>(INT32_MAX)) {
-    return kZipExtractNoInput;
+    return ZipExtractResult::NoInput;
   }
   CompressedInput input(entry, compressedSize);
   WindowDelivery delivery(entry, hook, window.get());
@@ -185,10 +185,10 @@ std::int32_t Decode(ZipEntry& entry, ZipWindowHook& hook) {
 
 }  // namespace
 
-std::int32_t ZipExtract(ZipEntry& entry, ZipWindowHook& hook) {
-  std::int32_t status = Decode(entry, hook);
+ZipExtractResult ZipExtract(ZipEntry& entry, ZipWindowHook& hook) {
+  ZipExtractResult status = Decode(entry, hook);
   const bool ended = hook.EndMember();
-  if (!ended && status == kZipExtractOk) status = kZipExtractStopped;
+  if (!ended && status == ZipExtractResult::Ok) status = ZipExtractResult::Stopped;
   return status;
 }
 

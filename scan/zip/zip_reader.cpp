@@ -67,19 +67,19 @@ void EnterMember(ZipEntry& entry) {
   entry.BytesOut = 0;
   std::array<std::uint8_t, kZipCentralHeaderSize> bytes{};
   if (!ReadExactlyAt(entry.Archive.Get(), entry.DirectoryPos, bytes)) {
-    entry.Status = kZipStatusBadArchive;
+    entry.Status = ZipStatus::BadArchive;
     return;
   }
   entry.Central = DecodeCentralHeader(bytes);
   if (entry.Central.Signature != kZipCentralSignature) {
-    entry.Status = kZipStatusBadArchive;
+    entry.Status = ZipStatus::BadArchive;
     return;
   }
   ReadLocalHeader(entry);
   // An end record that claims no entries still lets the first member be seen;
   // the count must not wrap round and promise 65535 more.
   if (entry.EndRecord.EntriesOnDisk > 0) --entry.EndRecord.EntriesOnDisk;
-  entry.Status = kZipStatusOk;
+  entry.Status = ZipStatus::Ok;
 }
 
 }  // namespace
@@ -94,29 +94,29 @@ void ZipOpen(const std::filesystem::path& path, ZipEntry& entry) {
   entry.BytesOut = 0;
   OpenedFile archive = OpenForReading(path);
   if (!archive.Ok()) {
-    entry.Status = kZipStatusCannotOpen;
+    entry.Status = ZipStatus::CannotOpen;
     return;
   }
   entry.Archive = std::move(archive.File);
   entry.ArchiveSize = archive.Size;
   if (entry.ArchiveSize <= kZipEndRecordSize) {
-    entry.Status = kZipStatusTooSmall;
+    entry.Status = ZipStatus::TooSmall;
   } else if (!FindEndRecord(entry)) {
-    entry.Status = kZipStatusBadArchive;
+    entry.Status = ZipStatus::BadArchive;
   } else {
     entry.DirectoryPos = entry.EndRecord.DirectoryOffset;
     EnterMember(entry);
   }
-  if (entry.Status != kZipStatusOk) {
-    const std::int32_t status = entry.Status;
+  if (entry.Status != ZipStatus::Ok) {
+    const ZipStatus status = entry.Status;
     ZipClose(entry);
     entry.Status = status;
   }
 }
 
 void ZipNext(ZipEntry& entry) {
-  if (entry.Status != kZipStatusOk || entry.EndRecord.EntriesOnDisk == 0) {
-    entry.Status = kZipStatusNoMoreMembers;
+  if (entry.Status != ZipStatus::Ok || entry.EndRecord.EntriesOnDisk == 0) {
+    entry.Status = ZipStatus::NoMoreMembers;
     return;
   }
   entry.Name.clear();
@@ -130,7 +130,7 @@ void ZipClose(ZipEntry& entry) {
   entry.ArchiveSize = 0;
   entry.Name.clear();
   entry.Name.shrink_to_fit();
-  if (entry.Status == kZipStatusOk) entry.Status = kZipStatusNoMoreMembers;
+  if (entry.Status == ZipStatus::Ok) entry.Status = ZipStatus::NoMoreMembers;
 }
 
 }  // namespace kv

@@ -6,7 +6,7 @@
 // Calling order:
 //   ZipEntry entry;                  // optionally set the limits, Progress, Pump
 //   ZipOpen(path, entry);
-//   while (entry.Status == kZipStatusOk) {
+//   while (entry.Status == ZipStatus::Ok) {
 //     ... look at entry.Name and entry.Local.Method ...
 //     ZipExtract(entry, hook);       // 0 when the member was decoded completely
 //     ZipNext(entry);
@@ -30,22 +30,26 @@
 
 namespace kv {
 
-// ZipEntry.Status
-inline constexpr std::int32_t kZipStatusOk = 0;             // positioned on a member
-inline constexpr std::int32_t kZipStatusNoMoreMembers = 1;  // the walk is over
-inline constexpr std::int32_t kZipStatusBadArchive = -1;    // no end record, or a bad central header
-inline constexpr std::int32_t kZipStatusTooSmall = -2;      // 22 bytes or less
-inline constexpr std::int32_t kZipStatusCannotOpen = -3;    // missing, unreadable, or not a regular file
+// ZipEntry.Status, with the numbers the reader has always had.
+enum class [[nodiscard]] ZipStatus : std::int32_t {
+  Ok = 0,             // positioned on a member
+  NoMoreMembers = 1,  // the walk is over
+  BadArchive = -1,    // no end record, or a bad central header
+  TooSmall = -2,      // 22 bytes or less
+  CannotOpen = -3,    // missing, unreadable, or not a regular file
+};
 
-// Results of ZipExtract. Callers test for zero; the upgrade shows the number.
-inline constexpr std::int32_t kZipExtractOk = 0;
-inline constexpr std::int32_t kZipExtractNoInput = 1;    // no compressed byte could be read
-inline constexpr std::int32_t kZipExtractNoBuffer = -4;  // the buffers could not be allocated
-inline constexpr std::int32_t kZipExtractBadData = 2;    // the inflater rejected the data
-inline constexpr std::int32_t kZipExtractNoMemory = 3;   // the inflater could not get memory
-inline constexpr std::int32_t kZipExtractTruncated = 4;  // the compressed data ended before the final block
-inline constexpr std::int32_t kZipExtractLimit = 5;      // cut by the member limit or the shared budget
-inline constexpr std::int32_t kZipExtractStopped = 6;    // the hook stopped the member or failed to end it
+// Results of ZipExtract. Callers test for Ok; the upgrade shows the number.
+enum class [[nodiscard]] ZipExtractResult : std::int32_t {
+  Ok = 0,
+  NoInput = 1,     // no compressed byte could be read
+  NoBuffer = -4,   // the buffers could not be allocated
+  BadData = 2,     // the inflater rejected the data
+  NoMemory = 3,    // the inflater could not get memory
+  Truncated = 4,   // the compressed data ended before the final block
+  Limit = 5,       // cut by the member limit or the shared budget
+  Stopped = 6,     // the hook stopped the member or failed to end it
+};
 
 // Progress of the member being decoded, after every window.
 using ZipProgress = std::function<void(std::uint64_t bytesOut, std::uint32_t uncompressedSize)>;
@@ -74,7 +78,7 @@ struct ZipEntry {
   ZipCentralHeader Central;
   ZipLocalHeader Local;
   std::uint64_t DataPos = 0;  // file offset of the member's data
-  std::int32_t Status = kZipStatusNoMoreMembers;
+  ZipStatus Status = ZipStatus::NoMoreMembers;
   std::uint64_t BytesOut = 0;  // decoded bytes of the current member delivered so far
 };
 
@@ -87,7 +91,7 @@ void ZipOpen(const std::filesystem::path& path, ZipEntry& entry);
 void ZipNext(ZipEntry& entry);
 
 // Decodes the current member through `hook`, one ZipWindow at a time.
-std::int32_t ZipExtract(ZipEntry& entry, ZipWindowHook& hook);
+ZipExtractResult ZipExtract(ZipEntry& entry, ZipWindowHook& hook);
 
 // Closes the archive. Safe to call more than once; the destructor calls it too.
 void ZipClose(ZipEntry& entry);

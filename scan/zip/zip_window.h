@@ -45,12 +45,12 @@ class ZipWindowHook {
   virtual ~ZipWindowHook() = default;
 
   // Returns false to stop the member: no further window follows, and the
-  // extraction reports kZipExtractStopped.
+  // extraction reports ZipExtractResult::Stopped.
   virtual bool FlushWindow(const ZipWindow& window) = 0;
 
   // Called once at the end of every extraction, whatever its outcome (also
   // when no window came). Returns false when the hook failed to finish its
-  // work; the extraction then reports kZipExtractStopped unless it already
+  // work; the extraction then reports ZipExtractResult::Stopped unless it already
   // failed otherwise.
   virtual bool EndMember() { return true; }
 };

@@ -140,7 +140,7 @@ void Installation::InstallFile(const std::string& setupFolder, const std::string
                                const PackageFileEntry& file, StagedFiles& staged) {
   ZipEntry archive;
   ZipOpen(setupFolder + file.Archive, archive);
-  if (archive.Status != kZipStatusOk) {
+  if (archive.Status != ZipStatus::Ok) {
     view_.ShowError(setupFolder + file.Archive + std::string(kArchiveNotFound));
     failed_ = true;
     return;
@@ -162,14 +162,14 @@ void Installation::InstallFile(const std::string& setupFolder, const std::string
     view_.SetProgress(copied_);
     view_.ProcessEvents();
   });
-  const std::int32_t extracted = ZipExtract(archive, hook);
+  const ZipExtractResult extracted = ZipExtract(archive, hook);
   const std::error_code finished = staged.Finish(stage.Fd);
   const bool intact = hook.BytesWritten() == archive.Central.UncompressedSize && hook.Crc32() == archive.Central.Crc32;
 
   if (hook.WriteFailed()) {
     view_.ShowError(WriteProblem(target, hook.WriteError()));
     failed_ = true;
-  } else if (extracted != kZipExtractOk || !intact) {
+  } else if (extracted != ZipExtractResult::Ok || !intact) {
     view_.ShowError(std::string(kPackageFileError));
     failed_ = true;
   } else if (finished) {

@@ -11,7 +11,7 @@ std::uint64_t RequiredSpace(const std::string& setupFolder, const PackageScript&
   for (const PackageFileEntry& file : script.Files) {
     ZipEntry entry;
     ZipOpen(setupFolder + file.Archive, entry);
-    if (entry.Status == kZipStatusOk) total += entry.Central.UncompressedSize;
+    if (entry.Status == ZipStatus::Ok) total += entry.Central.UncompressedSize;
     ZipClose(entry);
   }
   return std::max(total, kMinimumRequiredSpace);

@@ -11,6 +11,10 @@
 namespace kv::test {
 namespace {
 
+// The numbers the copy has always answered.
+static_assert(static_cast<int>(CopyResult::Copied) == 0 && static_cast<int>(CopyResult::SameFile) == -1 &&
+              static_cast<int>(CopyResult::Failed) == 1);
+
 class CopyFileTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -30,7 +34,7 @@ TEST_F(CopyFileTest, CopiesWholeFilesAndOverwritesAnOlderCopy) {
     const std::string bytes = PatternBytes(size);
     WriteFile(from + "A.EXE", bytes);
     WriteFile(to + "A.EXE", std::string(4 * kCopyBlockSize, 'x'));  // longer: must be cut
-    EXPECT_EQ(CopyFileTo(from + "A.EXE", to), 0);
+    EXPECT_EQ(CopyFileTo(from + "A.EXE", to), CopyResult::Copied);
     EXPECT_EQ(ReadFile(to + "A.EXE"), bytes);
     EXPECT_EQ(ReadFile(from + "A.EXE"), bytes);
   }
@@ -40,11 +44,11 @@ TEST_F(CopyFileTest, TheSourceIsNeverItsOwnDestination) {
   const std::string bytes = PatternBytes(20000);
   WriteFile(from + "A.EXE", bytes);
   // The folder it is in, by another spelling of the folder...
-  EXPECT_EQ(CopyFileTo(from + "A.EXE", from), -1);
-  EXPECT_EQ(CopyFileTo(from + "A.EXE", scratch / "to/../from/"), -1);
+  EXPECT_EQ(CopyFileTo(from + "A.EXE", from), CopyResult::SameFile);
+  EXPECT_EQ(CopyFileTo(from + "A.EXE", scratch / "to/../from/"), CopyResult::SameFile);
   // ...and a hard link to it under the same name elsewhere.
   ASSERT_EQ(::link((from + "A.EXE").c_str(), (to + "A.EXE").c_str()), 0);
-  EXPECT_EQ(CopyFileTo(from + "A.EXE", to), -1);
+  EXPECT_EQ(CopyFileTo(from + "A.EXE", to), CopyResult::SameFile);
   EXPECT_EQ(ReadFile(from + "A.EXE"), bytes);
 }
 
@@ -52,13 +56,13 @@ TEST_F(CopyFileTest, ASymlinkInTheWayIsNotFollowed) {
   WriteFile(from + "A.EXE", "virus");
   WriteFile(scratch / "elsewhere", "keep me");
   ASSERT_EQ(::symlink((scratch / "elsewhere").c_str(), (to + "A.EXE").c_str()), 0);
-  EXPECT_EQ(CopyFileTo(from + "A.EXE", to), 1);
+  EXPECT_EQ(CopyFileTo(from + "A.EXE", to), CopyResult::Failed);
   EXPECT_EQ(ReadFile(scratch / "elsewhere"), "keep me");
 
   // Not even one that leads back to the source.
   ASSERT_EQ(::symlink((from + "B.EXE").c_str(), (to + "B.EXE").c_str()), 0);
   WriteFile(from + "B.EXE", "source");
-  EXPECT_EQ(CopyFileTo(from + "B.EXE", to), 1);
+  EXPECT_EQ(CopyFileTo(from + "B.EXE", to), CopyResult::Failed);
   EXPECT_EQ(ReadFile(from + "B.EXE"), "source");
 }
 
@@ -68,10 +72,10 @@ TEST_F(CopyFileTest, WhatCannotBeOpenedOrCreatedGivesOne) {
   ASSERT_EQ(::mkdir((to + "DIR.EXE").c_str(), 0755), 0);
   WriteFile(from + "DIR.EXE", "virus");
 
-  EXPECT_EQ(CopyFileTo(from + "MISSING.EXE", to), 1);
-  EXPECT_EQ(CopyFileTo(from + "A.EXE", scratch / "no-such-folder/"), 1);
-  EXPECT_EQ(CopyFileTo(from + "PIPE", to), 1);  // returns at once, never blocks
-  EXPECT_EQ(CopyFileTo(from + "DIR.EXE", to), 1);
+  EXPECT_EQ(CopyFileTo(from + "MISSING.EXE", to), CopyResult::Failed);
+  EXPECT_EQ(CopyFileTo(from + "A.EXE", scratch / "no-such-folder/"), CopyResult::Failed);
+  EXPECT_EQ(CopyFileTo(from + "PIPE", to), CopyResult::Failed);  // returns at once, never blocks
+  EXPECT_EQ(CopyFileTo(from + "DIR.EXE", to), CopyResult::Failed);
   EXPECT_FALSE(Exists(to + "A.EXE"));
   EXPECT_FALSE(Exists(to + "PIPE"));
 }
@@ -82,7 +86,7 @@ TEST_F(CopyFileTest, AWriteThatFailsHalfWayLeavesNoPartialCopy) {
   {
     // The second and last block stops short at the limit.
     FileSizeLimit limit(kCopyBlockSize + 100);
-    EXPECT_EQ(CopyFileTo(from + "A.EXE", to), 1);
+    EXPECT_EQ(CopyFileTo(from + "A.EXE", to), CopyResult::Failed);
   }
   EXPECT_FALSE(Exists(to + "A.EXE"));
   EXPECT_EQ(ReadFile(from + "A.EXE"), bytes);

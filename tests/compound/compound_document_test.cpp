@@ -16,6 +16,10 @@
 namespace kv {
 namespace {
 
+// NextMacro's answers by their numbers; OpenWordDocument's are in the tables.
+static_assert(static_cast<std::int32_t>(NextMacroResult::Moved) == 0 &&
+              static_cast<std::int32_t>(NextMacroResult::NoNextMacro) == -3);
+
 using Bytes = std::vector<std::uint8_t>;
 using test::ExactBuffer;
 using test::WordDocumentImage;
@@ -63,7 +67,7 @@ struct StatusCase {
   const char* name;
   std::function<void(WordDocumentOptions&)> options;
   std::function<void(WordDocumentImage&)> damage;
-  std::int32_t expected;
+  std::int32_t expected;  // the status by its number
 };
 
 TEST_F(CompoundDocumentTest, OpenStatusFollowsTheDocumentKind) {
@@ -92,7 +96,7 @@ TEST_F(CompoundDocumentTest, OpenStatusFollowsTheDocumentKind) {
     c.options(options);
     WordDocumentImage image = test::WriteWordDocument(options);
     c.damage(image);
-    EXPECT_EQ(doc_.OpenWordDocument(Save(image.Bytes), DocumentAccess::Read), c.expected);
+    EXPECT_EQ(static_cast<std::int32_t>(doc_.OpenWordDocument(Save(image.Bytes), DocumentAccess::Read)), c.expected);
     doc_.CloseWordDocument();
   }
 }
@@ -101,7 +105,7 @@ TEST_F(CompoundDocumentTest, WhatIsNotARegularFileCannotBeOpened) {
   ASSERT_EQ(::mkfifo(folder_.File("pipe").c_str(), 0600), 0);
   for (const std::string& path : {folder_.File("missing.doc"), folder_.File("pipe"), folder_.File("")}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(doc_.OpenWordDocument(path, DocumentAccess::Read), CompoundDocument::kCannotOpen);
+    EXPECT_EQ(doc_.OpenWordDocument(path, DocumentAccess::Read), DocumentStatus::CannotOpen);
     EXPECT_EQ(doc_.ReadFile(0, ExactBuffer(16).Span()), 0u);
     doc_.CloseWordDocument();
   }
@@ -109,7 +113,7 @@ TEST_F(CompoundDocumentTest, WhatIsNotARegularFileCannotBeOpened) {
 
 TEST_F(CompoundDocumentTest, MacrosAreWalkedWithTheirTextsAndNames) {
   const WordDocumentImage image = test::WriteWordDocument(MacroDocument());
-  ASSERT_EQ(doc_.OpenWordDocument(Save(image.Bytes), DocumentAccess::Read), 0);
+  ASSERT_EQ(doc_.OpenWordDocument(Save(image.Bytes), DocumentAccess::Read), DocumentStatus::Opened);
   EXPECT_EQ(Str(doc_.Table().first(4)), Str(Bytes{0xFF, 0x01, 0x03, 0x00}));
   EXPECT_EQ(doc_.CurrentDescriptor(), 4u);
   EXPECT_EQ(doc_.MacroCount(), 3);
@@ -118,7 +122,7 @@ TEST_F(CompoundDocumentTest, MacrosAreWalkedWithTheirTextsAndNames) {
   for (std::size_t i = 0; i < kMacros.size(); ++i) {
     SCOPED_TRACE(kMacros[i].Name);
     if (i > 0) {
-      ASSERT_EQ(doc_.NextMacro(), 0);
+      ASSERT_EQ(doc_.NextMacro(), NextMacroResult::Moved);
     }
     const MacroDescriptor macro = doc_.CurrentMacro();
     EXPECT_EQ(macro.Key, kMacros[i].Key);
@@ -137,8 +141,8 @@ TEST_F(CompoundDocumentTest, MacrosAreWalkedWithTheirTextsAndNames) {
     const std::string description = kMacros[i].Description.empty() ? "Macro " + kMacros[i].Name : kMacros[i].Description;
     EXPECT_EQ(Str(doc_.CurrentFirstListText()), description);
   }
-  EXPECT_EQ(doc_.NextMacro(), -3);
-  EXPECT_EQ(doc_.NextMacro(), -3);
+  EXPECT_EQ(doc_.NextMacro(), NextMacroResult::NoNextMacro);
+  EXPECT_EQ(doc_.NextMacro(), NextMacroResult::NoNextMacro);
 }
 
 TEST_F(CompoundDocumentTest, StreamFollowsItsChainAcrossSectorsAndFatSectors) {
@@ -147,7 +151,7 @@ TEST_F(CompoundDocumentTest, StreamFollowsItsChainAcrossSectorsAndFatSectors) {
   const WordDocumentImage image = test::WriteWordDocument(options);
   ASSERT_GE(image.FatSectors.size(), 2u);
   ASSERT_GT(image.WordChain().front(), 128u) << "the reversed chain starts in the second FAT sector's range";
-  ASSERT_EQ(doc_.OpenWordDocument(Save(image.Bytes), DocumentAccess::Read), 0);
+  ASSERT_EQ(doc_.OpenWordDocument(Save(image.Bytes), DocumentAccess::Read), DocumentStatus::Opened);
   const Bytes stream = StreamOf(image);
 
   for (std::uint32_t offset : {0u, 1u, 511u, 512u, 1000u, 65535u, 65536u, 70300u,
@@ -180,7 +184,7 @@ void BlankMacros(CompoundDocument& doc) {
     const Bytes blanks(macro.TextLength, static_cast<std::uint8_t>(macro.Key ^ 0x20));
     doc.SetStreamPos(macro.TextOffset);
     ASSERT_EQ(doc.WriteStream(blanks), blanks.size());
-  } while (doc.NextMacro() == 0);
+  } while (doc.NextMacro() == NextMacroResult::Moved);
   doc.SetStreamPos(doc.TableOffset());
   ASSERT_EQ(doc.WriteStream(doc.Table()), doc.TableLength());
 }
@@ -188,7 +192,7 @@ void BlankMacros(CompoundDocument& doc) {
 TEST_F(CompoundDocumentTest, WrittenTextsAndTableReadBackAndNothingElseChanges) {
   const WordDocumentImage image = test::WriteWordDocument(MacroDocument());
   const std::string path = Save(image.Bytes);
-  ASSERT_EQ(doc_.OpenWordDocument(path, DocumentAccess::ReadWrite), 0);
+  ASSERT_EQ(doc_.OpenWordDocument(path, DocumentAccess::ReadWrite), DocumentStatus::Opened);
   BlankMacros(doc_);
   doc_.CloseWordDocument();
   const Bytes once = test::ReadFileBytes(path);
@@ -217,10 +221,10 @@ TEST_F(CompoundDocumentTest, WrittenTextsAndTableReadBackAndNothingElseChanges) 
   EXPECT_EQ(once, expected);
   EXPECT_EQ(expected[image.StreamByteOffset(image.TextOffsets[1])], 0x7A) << "key 0x5A blanks as 0x7A";
 
-  ASSERT_EQ(doc_.OpenWordDocument(path, DocumentAccess::Read), 0);
+  ASSERT_EQ(doc_.OpenWordDocument(path, DocumentAccess::Read), DocumentStatus::Opened);
   for (std::size_t i = 0; i < kMacros.size(); ++i) {
     if (i > 0) {
-      ASSERT_EQ(doc_.NextMacro(), 0);
+      ASSERT_EQ(doc_.NextMacro(), NextMacroResult::Moved);
     }
     doc_.FindMacroNames();
     EXPECT_EQ(Str(doc_.CurrentMacroName()), std::string(kMacros[i].Name.size(), ' '));
@@ -231,7 +235,7 @@ TEST_F(CompoundDocumentTest, WrittenTextsAndTableReadBackAndNothingElseChanges) 
     EXPECT_EQ(Str(text.Span()), std::string(kMacros[i].Text.size(), ' '));
   }
 
-  ASSERT_EQ(doc_.OpenWordDocument(path, DocumentAccess::ReadWrite), 0);
+  ASSERT_EQ(doc_.OpenWordDocument(path, DocumentAccess::ReadWrite), DocumentStatus::Opened);
   BlankMacros(doc_);
   doc_.CloseWordDocument();
   EXPECT_EQ(test::ReadFileBytes(path), once) << "blanking twice gives the same file";
@@ -248,11 +252,11 @@ TEST_F(CompoundDocumentTest, WritesStayInsideTheChainAndTheFile) {
   const std::string path = Save(image.Bytes);
   const Bytes data(1200, 'w');
 
-  ASSERT_EQ(doc_.OpenWordDocument(path, DocumentAccess::Read), 0);
+  ASSERT_EQ(doc_.OpenWordDocument(path, DocumentAccess::Read), DocumentStatus::Opened);
   doc_.SetStreamPos(0);
   EXPECT_EQ(doc_.WriteStream(data), 0u) << "opened for reading";
 
-  ASSERT_EQ(doc_.OpenWordDocument(path, DocumentAccess::ReadWrite), 0);
+  ASSERT_EQ(doc_.OpenWordDocument(path, DocumentAccess::ReadWrite), DocumentStatus::Opened);
   doc_.SetStreamPos(streamEnd - 10);
   EXPECT_EQ(doc_.WriteStream(data), 10u + 412u) << "short: the linked sector ends with the file";
   doc_.SetStreamPos(streamEnd + 412);

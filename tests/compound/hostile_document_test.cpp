@@ -41,13 +41,13 @@ constexpr std::uint32_t kFirstDescriptor = 4;
 constexpr std::uint32_t kFirstListLength = 77;  // after three descriptors and the byte 0x10
 
 // Drives every operation of the reader over an opened (or refused) document.
-void UseEverything(CompoundDocument& doc, std::int32_t status) {
+void UseEverything(CompoundDocument& doc, DocumentStatus status) {
   Bytes probe(600);
   doc.SetStreamPos(0);
   doc.ReadStream(probe);
   EXPECT_FALSE(doc.MapStreamOffset(0xFFFFFFFFull * 512)) << "beyond any chain";
   doc.ReadFile(0, probe);
-  if (status != CompoundDocument::kOpened) return;
+  if (status != DocumentStatus::Opened) return;
 
   std::size_t walked = 0;
   do {
@@ -62,7 +62,7 @@ void UseEverything(CompoundDocument& doc, std::int32_t status) {
     const std::size_t got = doc.ReadStream(window.Span());
     doc.SetStreamPos(macro.TextOffset);
     EXPECT_EQ(doc.WriteStream(window.Span().first(got)), got) << "what was read can be written back";
-  } while (doc.NextMacro() == 0);
+  } while (doc.NextMacro() == NextMacroResult::Moved);
   doc.SetStreamPos(doc.TableOffset());
   EXPECT_EQ(doc.WriteStream(doc.Table()), doc.TableLength());
 }
@@ -70,7 +70,7 @@ void UseEverything(CompoundDocument& doc, std::int32_t status) {
 struct HostileCase {
   const char* name;
   std::function<void(WordDocumentImage&)> damage;
-  std::int32_t expected;
+  std::int32_t expected;  // the status by its number
 };
 
 TEST(HostileDocumentTest, DamagedDocumentsAreRefusedOrReadSafely) {
@@ -122,8 +122,8 @@ TEST(HostileDocumentTest, DamagedDocumentsAreRefusedOrReadSafely) {
     const std::string path = folder.File("hostile.doc");
     test::WriteFileBytes(path, image.Bytes);
     CompoundDocument doc;
-    const std::int32_t status = doc.OpenWordDocument(path, DocumentAccess::ReadWrite);
-    EXPECT_EQ(status, c.expected);
+    const DocumentStatus status = doc.OpenWordDocument(path, DocumentAccess::ReadWrite);
+    EXPECT_EQ(static_cast<std::int32_t>(status), c.expected);
     UseEverything(doc, status);
     doc.CloseWordDocument();
     struct stat info {};
@@ -147,7 +147,7 @@ TEST(HostileDocumentTest, DamagedNameListsLeaveTheMacrosWithoutNames) {
     c.damage(image);
     test::WriteFileBytes(folder.File("names.doc"), image.Bytes);
     CompoundDocument doc;
-    ASSERT_EQ(doc.OpenWordDocument(folder.File("names.doc"), DocumentAccess::Read), 0);
+    ASSERT_EQ(doc.OpenWordDocument(folder.File("names.doc"), DocumentAccess::Read), DocumentStatus::Opened);
     doc.FindMacroNames();  // AutoOpen: the last entry of both lists
     EXPECT_FALSE(doc.CurrentNameA());
     EXPECT_FALSE(doc.CurrentNameB());
@@ -162,7 +162,7 @@ TEST(HostileDocumentTest, LoopingChainReachesNoFurtherThanTheFileHoldsSectors) {
   test::TempFolder folder;
   test::WriteFileBytes(folder.File("loop.doc"), image.Bytes);
   CompoundDocument doc;
-  ASSERT_EQ(doc.OpenWordDocument(folder.File("loop.doc"), DocumentAccess::Read), -2);
+  ASSERT_EQ(doc.OpenWordDocument(folder.File("loop.doc"), DocumentAccess::Read), DocumentStatus::NotWordDocument);
 
   const std::uint64_t sectorsInFile = image.Bytes.size() / 512 - 1;
   const std::uint64_t looped = WordDocumentImage::SectorOffset(start);
@@ -180,7 +180,7 @@ TEST(HostileDocumentTest, SectorsBeyondTheHeaderFatListEndTheChain) {
   test::TempFolder folder;
   test::WriteFileBytes(folder.File("far.doc"), image.Bytes);
   CompoundDocument doc;
-  ASSERT_EQ(doc.OpenWordDocument(folder.File("far.doc"), DocumentAccess::Read), -2);
+  ASSERT_EQ(doc.OpenWordDocument(folder.File("far.doc"), DocumentAccess::Read), DocumentStatus::NotWordDocument);
   EXPECT_EQ(doc.MapStreamOffset(512), std::optional<std::uint64_t>(13953ull * 512));
   EXPECT_FALSE(doc.MapStreamOffset(1024));
 }

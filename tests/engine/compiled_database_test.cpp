@@ -27,7 +27,7 @@ class CompiledDatabase {
  public:
   explicit CompiledDatabase(const std::string& source) {
     sig::WriteDatabase(sig::CompileSignatures({{"test.kvsig", source}}), folder.Path());
-    EXPECT_EQ(engine.database.LoadSignatures(folder.WithSeparator()), kLoadOk);
+    EXPECT_EQ(engine.database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
     EXPECT_TRUE(engine.database.OpenMacroNameFile(folder.WithSeparator()));
   }
 

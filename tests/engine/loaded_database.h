@@ -11,7 +11,7 @@ namespace kv::test {
 struct LoadedDatabase {
   explicit LoadedDatabase(const DatabaseBuilder& builder) {
     builder.Write(folder.Path());
-    EXPECT_EQ(database.LoadSignatures(folder.WithSeparator()), kLoadOk);
+    EXPECT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
   }
 
   TempFolder folder;

@@ -47,34 +47,34 @@ TEST(SignatureDatabaseLoad, ResultCodesAndWhatStaysLoaded) {
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> damage;
-    std::int32_t expected;
+    LoadResult expected;
   };
   const Case cases[] = {
-      {"intact", [](const fs::path&) {}, kLoadOk},
+      {"intact", [](const fs::path&) {}, LoadResult::Ok},
       {"empty tbl02 is a short read, accepted", [](const fs::path& f) { Truncate(f / "tbl02", 0); },
-       kLoadOk},
-      {"no Matrix.DLL", [](const fs::path& f) { fs::remove(f / "Matrix.DLL"); }, kLoadCannotOpen},
-      {"no Virus.seq", [](const fs::path& f) { fs::remove(f / "Virus.seq"); }, kLoadCannotOpen},
+       LoadResult::Ok},
+      {"no Matrix.DLL", [](const fs::path& f) { fs::remove(f / "Matrix.DLL"); }, LoadResult::CannotOpen},
+      {"no Virus.seq", [](const fs::path& f) { fs::remove(f / "Virus.seq"); }, LoadResult::CannotOpen},
       {"no Virus.seq beats a short Matrix.DLL",
        [](const fs::path& f) {
          fs::remove(f / "Virus.seq");
          Truncate(f / "Matrix.DLL", 3);
        },
-       kLoadCannotOpen},
-      {"header of 7 bytes", [](const fs::path& f) { Truncate(f / "Matrix.DLL", 7); }, kLoadTruncated},
+       LoadResult::CannotOpen},
+      {"header of 7 bytes", [](const fs::path& f) { Truncate(f / "Matrix.DLL", 7); }, LoadResult::Truncated},
       {"image shorter than its size",
        [](const fs::path& f) { Truncate(f / "Matrix.DLL", fs::file_size(f / "Matrix.DLL") - 1); },
-       kLoadTruncated},
+       LoadResult::Truncated},
       {"image size below its header", [](const fs::path& f) { PatchLe16(f / "Matrix.DLL", 4, 7); },
-       kLoadTruncated},
+       LoadResult::Truncated},
       {"index without its 257 entries",
-       [](const fs::path& f) { PatchLe16(f / "Matrix.DLL", 6, 1027); }, kLoadTruncated},
+       [](const fs::path& f) { PatchLe16(f / "Matrix.DLL", 6, 1027); }, LoadResult::Truncated},
       {"Virus.seq shorter than the index size",
-       [](const fs::path& f) { Truncate(f / "Virus.seq", 1030); }, kLoadTruncated},
+       [](const fs::path& f) { Truncate(f / "Virus.seq", 1030); }, LoadResult::Truncated},
       {"no tbl02.dir", [](const fs::path& f) { fs::remove(f / "tbl02.dir"); },
-       kLoadNoMemoryOrMacroFiles},
+       LoadResult::NoMemoryOrMacroFiles},
       {"no tbl02 after the program files loaded", [](const fs::path& f) { fs::remove(f / "tbl02"); },
-       kLoadNoMemoryOrMacroFiles},
+       LoadResult::NoMemoryOrMacroFiles},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,7 +83,7 @@ TEST(SignatureDatabaseLoad, ResultCodesAndWhatStaysLoaded) {
     c.damage(folder.Path());
     SignatureDatabase database;
     EXPECT_EQ(database.LoadSignatures(folder.WithSeparator()), c.expected);
-    if (c.expected == kLoadOk) {
+    if (c.expected == LoadResult::Ok) {
       EXPECT_TRUE(database.IsLoaded());
       EXPECT_EQ(database.IndexList('A').size(), 1u);
       EXPECT_EQ(database.MacroTreeStart('x'), 0u);
@@ -97,9 +97,9 @@ TEST(SignatureDatabaseLoad, FailedReloadLeavesNothingOfTheOldDatabase) {
   TempFolder folder;
   SmallDatabase().Write(folder.Path());
   SignatureDatabase database;
-  ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), kLoadOk);
+  ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
   fs::remove(folder.Path() / "tbl02");
-  EXPECT_EQ(database.LoadSignatures(folder.WithSeparator()), kLoadNoMemoryOrMacroFiles);
+  EXPECT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::NoMemoryOrMacroFiles);
   ExpectEmpty(database);
 }
 
@@ -107,7 +107,7 @@ TEST(SignatureDatabaseLoad, FreeThenLoadAgain) {
   LoadedDatabase loaded(SmallDatabase());
   loaded.database.FreeSignatures();
   ExpectEmpty(loaded.database);
-  EXPECT_EQ(loaded.database.LoadSignatures(loaded.folder.WithSeparator()), kLoadOk);
+  EXPECT_EQ(loaded.database.LoadSignatures(loaded.folder.WithSeparator()), LoadResult::Ok);
   EXPECT_EQ(loaded.database.IndexList('A').size(), 1u);
 }
 
@@ -138,7 +138,7 @@ TEST(SignatureDatabaseLoad, TransformBoundaries) {
     WriteFile(folder.Path() / "Matrix.DLL", stored);
     WriteFile(folder.Path() / "Virus.seq", Bytes(1028, 0));
     SignatureDatabase database;
-    ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), kLoadOk);
+    ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
     const auto area = database.SignatureArea();
     ASSERT_EQ(area.size(), c.imageSize);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(area[i], 0) << "header byte " << i;
@@ -182,7 +182,7 @@ TEST(SignatureDatabaseLoad, IndexRecordsOutsideTheirBlocks) {
   WriteFile(folder.Path() / "Virus.seq", sequence);
 
   SignatureDatabase database;
-  ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), kLoadOk);
+  ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
   const auto listA = database.IndexList('a');
   ASSERT_EQ(listA.size(), 2u);
   EXPECT_EQ(listA[0].SignatureOffset, first);
@@ -248,7 +248,7 @@ class MacroNames : public ::testing::Test {
     builder.SetMacroTree({}, {1, 0, 0, 1, 8, 0, 1, 200, 0, 1, 13, 0});
     builder.SetNameFile(NameFile("Concept"));
     builder.Write(folder.Path());
-    ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), kLoadOk);
+    ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
     ASSERT_TRUE(database.OpenMacroNameFile(folder.WithSeparator()));
   }
 

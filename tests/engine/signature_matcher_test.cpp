@@ -534,7 +534,7 @@ TEST(SignatureMatcherCorruption, RandomDatabasesAndWindows) {
     WriteFile(folder.Path() / "tbl02.dir", directory);
     WriteFile(folder.Path() / "tbl02", randomBytes(random() % 400, round % 2 ? 256 : 4));
     SignatureDatabase database;
-    ASSERT_EQ(database.LoadSignatures(folder.Path().string() + "/"), kLoadOk);
+    ASSERT_EQ(database.LoadSignatures(folder.Path().string() + "/"), LoadResult::Ok);
 
     TestWindow window(randomBytes(random() % 300, round % 3 ? 256 : 16),
                       {.ProgramMode = round % 2 == 0, .ScanEnd = 200});

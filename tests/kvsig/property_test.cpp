@@ -327,7 +327,7 @@ TEST_P(PlantedSignatures, AreFoundByTheEngine) {
   EXPECT_EQ(DumpDatabase(folder.path()), expectedDump);
   const std::string programFolder = folder.path().string() + "/";
   SignatureDatabase database;
-  ASSERT_EQ(database.LoadSignatures(programFolder), kLoadOk);
+  ASSERT_EQ(database.LoadSignatures(programFolder), LoadResult::Ok);
   ASSERT_TRUE(database.OpenMacroNameFile(programFolder));
 
   HitList hits;

@@ -35,7 +35,7 @@ std::string EicarTestFile() {
 class ShippedDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(engine_.database.LoadSignatures(kProgramFolder.string() + "/"), kLoadOk);
+    ASSERT_EQ(engine_.database.LoadSignatures(kProgramFolder.string() + "/"), LoadResult::Ok);
     ASSERT_TRUE(engine_.database.OpenMacroNameFile(kProgramFolder.string() + "/"));
     SetMatchWindow(engine_.window, 4000, buffer_.data());
   }

@@ -29,7 +29,7 @@ std::string ReadText(const fs::path& path) {
 class SystemAreaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(context_.engine.database.LoadSignatures(test::BuiltProgramFolder()), kLoadOk);
+    ASSERT_EQ(context_.engine.database.LoadSignatures(test::BuiltProgramFolder()), LoadResult::Ok);
     context_.report = &report_;
     context_.programFolder = program_.Folder();
     context_.callbacks.SetStatus = [this](const std::string& text) { status_ = text; };

@@ -17,7 +17,7 @@ void OpenSingle(const TempFolder& folder, const Bytes& archive, ZipEntry& entry)
   const auto path = folder / "single.zip";
   WriteFileBytes(path, archive);
   ZipOpen(path, entry);
-  ASSERT_EQ(entry.Status, kZipStatusOk);
+  ASSERT_EQ(entry.Status, ZipStatus::Ok);
 }
 
 // The windows of one complete member: in order, without gaps, none larger than
@@ -66,7 +66,7 @@ TEST(ZipExtract, DeliversEveryMemberExactlyInOrderedWindows) {
     ZipEntry entry;
     OpenSingle(folder, writer.Build(), entry);
     CollectingHook hook;
-    EXPECT_EQ(ZipExtract(entry, hook), kZipExtractOk);
+    EXPECT_EQ(ZipExtract(entry, hook), ZipExtractResult::Ok);
     EXPECT_EQ(hook.Joined(), data);
     EXPECT_EQ(entry.BytesOut, c.size);
     EXPECT_EQ(hook.Ends, 1);
@@ -91,7 +91,7 @@ TEST(ZipExtract, EmptyMembers) {
     ZipEntry entry;
     OpenSingle(folder, writer.Build(), entry);
     CollectingHook hook;
-    EXPECT_EQ(ZipExtract(entry, hook), kZipExtractNoInput);
+    EXPECT_EQ(ZipExtract(entry, hook), ZipExtractResult::NoInput);
     EXPECT_TRUE(hook.Windows.empty());
     EXPECT_EQ(hook.Ends, 1) << "the hook is told the member ended";
   }
@@ -102,7 +102,7 @@ TEST(ZipExtract, EmptyMembers) {
     ZipEntry entry;
     OpenSingle(folder, writer.Build(), entry);
     CollectingHook hook;
-    EXPECT_EQ(ZipExtract(entry, hook), kZipExtractOk);
+    EXPECT_EQ(ZipExtract(entry, hook), ZipExtractResult::Ok);
     ASSERT_EQ(hook.Windows.size(), 1u);
     EXPECT_TRUE(hook.Windows[0].Data.empty());
     EXPECT_TRUE(hook.Windows[0].First);
@@ -121,7 +121,7 @@ TEST(ZipExtract, LocalLengthsPlaceTheData) {
   TempFolder folder;
   const ExtractedArchive result = ExtractAll(folder, writer.Build());
   ASSERT_EQ(result.Members.size(), 2u);
-  EXPECT_EQ(result.Members[0].Result, kZipExtractOk);
+  EXPECT_EQ(result.Members[0].Result, ZipExtractResult::Ok);
   EXPECT_EQ(result.Members[0].Data, data);
   EXPECT_EQ(result.Members[1].Name, "after.com");
   EXPECT_EQ(result.Members[1].Data, ToBytes("next"));
@@ -139,7 +139,7 @@ TEST(ZipExtract, ProgressAndPumpOncePerWindow) {
   entry.Pump = [&] { ++pumps; };
   OpenSingle(folder, writer.Build(), entry);
   CollectingHook hook;
-  ASSERT_EQ(ZipExtract(entry, hook), kZipExtractOk);
+  ASSERT_EQ(ZipExtract(entry, hook), ZipExtractResult::Ok);
   const std::vector<std::pair<std::uint64_t, std::uint32_t>> expected = {
       {kWindow, 70000}, {2 * kWindow, 70000}, {70000, 70000}};
   EXPECT_EQ(progress, expected);
@@ -155,10 +155,10 @@ TEST(ZipExtract, HookStopsTheMember) {
   ZipEntry entry;
   ZipOpen(path, entry);
   for (int member = 0; member < 2; ++member) {
-    ASSERT_EQ(entry.Status, kZipStatusOk);
+    ASSERT_EQ(entry.Status, ZipStatus::Ok);
     CollectingHook hook;
     hook.StopAfter = 2;
-    EXPECT_EQ(ZipExtract(entry, hook), kZipExtractStopped);
+    EXPECT_EQ(ZipExtract(entry, hook), ZipExtractResult::Stopped);
     EXPECT_EQ(hook.Windows.size(), 2u);
     EXPECT_EQ(hook.Ends, 1);
     ZipNext(entry);
@@ -170,16 +170,16 @@ struct LimitCase {
   bool deflated;
   std::size_t size;
   std::uint64_t limit;
-  std::int32_t result;
+  ZipExtractResult result;
 };
 
 TEST(ZipExtract, MemberLimitCutsTheOutput) {
   const LimitCase cases[] = {
-      {"deflated, far above", true, 300000, kWindow + 100, kZipExtractLimit},
-      {"stored, far above", false, 300000, kWindow + 100, kZipExtractLimit},
-      {"deflated, one byte above", true, 2 * kWindow + 1, 2 * kWindow, kZipExtractLimit},
-      {"deflated, exactly at the limit", true, 2 * kWindow, 2 * kWindow, kZipExtractOk},
-      {"stored, exactly at the limit", false, 1000, 1000, kZipExtractOk},
+      {"deflated, far above", true, 300000, kWindow + 100, ZipExtractResult::Limit},
+      {"stored, far above", false, 300000, kWindow + 100, ZipExtractResult::Limit},
+      {"deflated, one byte above", true, 2 * kWindow + 1, 2 * kWindow, ZipExtractResult::Limit},
+      {"deflated, exactly at the limit", true, 2 * kWindow, 2 * kWindow, ZipExtractResult::Ok},
+      {"stored, exactly at the limit", false, 1000, 1000, ZipExtractResult::Ok},
   };
   TempFolder folder;
   for (const LimitCase& c : cases) {
@@ -230,9 +230,9 @@ TEST(ZipExtract, SharedBudgetEndsOverlappingMembers) {
   ZipEntry entry;
   entry.Budget = &budget;
   ZipOpen(path, entry);
-  std::vector<std::int32_t> results;
+  std::vector<ZipExtractResult> results;
   std::uint64_t delivered = 0;
-  while (entry.Status == kZipStatusOk) {
+  while (entry.Status == ZipStatus::Ok) {
     CollectingHook hook;
     results.push_back(ZipExtract(entry, hook));
     delivered += hook.Joined().size();
@@ -240,7 +240,7 @@ TEST(ZipExtract, SharedBudgetEndsOverlappingMembers) {
   }
   ASSERT_EQ(results.size(), 41u);
   for (std::size_t i = 0; i < results.size(); ++i) {
-    EXPECT_EQ(results[i], i < 10 ? kZipExtractOk : kZipExtractLimit) << "member " << i;
+    EXPECT_EQ(results[i], i < 10 ? ZipExtractResult::Ok : ZipExtractResult::Limit) << "member " << i;
   }
   EXPECT_EQ(delivered, 1000000u);
   EXPECT_EQ(budget.Remaining(), 0u);
@@ -263,8 +263,8 @@ TEST(ZipExtract, BudgetIsSharedAcrossEntries) {
   ZipOpen(path, inner);
   CollectingHook outerHook;
   CollectingHook innerHook;
-  EXPECT_EQ(ZipExtract(outer, outerHook), kZipExtractOk);
-  EXPECT_EQ(ZipExtract(inner, innerHook), kZipExtractLimit);
+  EXPECT_EQ(ZipExtract(outer, outerHook), ZipExtractResult::Ok);
+  EXPECT_EQ(ZipExtract(inner, innerHook), ZipExtractResult::Limit);
   EXPECT_EQ(innerHook.Joined(), Bytes(data.begin(), data.begin() + 50000));
   EXPECT_FALSE(innerHook.Windows.back().Last);
 }

@@ -55,7 +55,7 @@ std::uint32_t EndRecordOffset(const ZipWriter& writer) {
 struct HostileCase {
   const char* what;
   std::function<Bytes()> build;
-  std::optional<std::int32_t> crafted;  // ZipExtract of the crafted member; none: any
+  std::optional<ZipExtractResult> crafted;  // ZipExtract of the crafted member; none: any
   // Expected bytes of the crafted member; empty: not compared.
   std::function<Bytes()> data;
 };
@@ -64,34 +64,34 @@ TEST(ZipHostile, CraftedMembers) {
   const HostileCase cases[] = {
       {"deflate stream that never ends",
        [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = NeverEndingDeflate(20000); }); },
-       kZipExtractTruncated, [] { return Bytes{}; }},
+       ZipExtractResult::Truncated, [] { return Bytes{}; }},
       {"corrupt deflate data (reserved block type)",
        [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = Bytes(1000, 0xFF); }); },
-       kZipExtractBadData, {}},
+       ZipExtractResult::BadData, {}},
       {"deflate stream cut short, compressed size to match",
        [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = Head(Deflated(), Deflated().size() / 2); }); },
-       kZipExtractTruncated, {}},
+       ZipExtractResult::Truncated, {}},
       {"compressed size smaller than the deflate stream",
        [] {
          return WithFollower([](ZipMemberSpec& m) {
            m.CentralCompressedSize = static_cast<std::uint32_t>(Deflated().size() / 2);
          });
        },
-       kZipExtractTruncated, {}},
+       ZipExtractResult::Truncated, {}},
       {"compressed size larger than the deflate stream: decoding ends at the final block",
        [] { return WithFollower([](ZipMemberSpec& m) { m.CentralCompressedSize = 0x7FFFFFFF; }); },
-       kZipExtractOk, [] { return Content(); }},
+       ZipExtractResult::Ok, [] { return Content(); }},
       {"stored member running past the end of the file",
        [] {
          return WithFollower([](ZipMemberSpec& m) { m.CentralCompressedSize = 0x7FFFFFFF; }, 0);
        },
-       kZipExtractOk, {}},
+       ZipExtractResult::Ok, {}},
       {"compressed size from 2 GiB up is not read",
        [] { return WithFollower([](ZipMemberSpec& m) { m.CentralCompressedSize = 0xFFFFFFFF; }); },
-       kZipExtractNoInput, [] { return Bytes{}; }},
+       ZipExtractResult::NoInput, [] { return Bytes{}; }},
       {"uncompressed size that lies is not checked",
        [] { return WithFollower([](ZipMemberSpec& m) { m.CentralUncompressedSize = 7; }); },
-       kZipExtractOk, [] { return Content(); }},
+       ZipExtractResult::Ok, [] { return Content(); }},
       {"local sizes that disagree are not used",
        [] {
          return WithFollower([](ZipMemberSpec& m) {
@@ -99,10 +99,10 @@ TEST(ZipHostile, CraftedMembers) {
            m.LocalUncompressedSize = 0xFFFFFFFF;
          });
        },
-       kZipExtractOk, [] { return Content(); }},
+       ZipExtractResult::Ok, [] { return Content(); }},
       {"local header offset past the end of the file",
        [] { return WithFollower([](ZipMemberSpec& m) { m.LocalHeaderOffset = 0xFFFFFF00; }); },
-       kZipExtractNoInput, [] { return Bytes{}; }},
+       ZipExtractResult::NoInput, [] { return Bytes{}; }},
       {"local header pointing into the central directory",
        [] {
          ZipWriter probe;
@@ -126,16 +126,16 @@ TEST(ZipHostile, CraftedMembers) {
          };
          return build(static_cast<std::uint32_t>(build(0).size() - 30));
        },
-       kZipExtractNoInput, [] { return Bytes{}; }},
+       ZipExtractResult::NoInput, [] { return Bytes{}; }},
       {"method that is neither stored nor deflated goes to the inflater",
        [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = ToBytes("plain bytes"); }, 12); },
-       kZipExtractBadData, {}},
+       ZipExtractResult::BadData, {}},
   };
   TempFolder folder;
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
     const ExtractedArchive result = ExtractAll(folder, c.build());
-    ASSERT_EQ(result.OpenStatus, kZipStatusOk);
+    ASSERT_EQ(result.OpenStatus, ZipStatus::Ok);
     ASSERT_EQ(result.Members.size(), 2u);
     if (c.crafted) {
       EXPECT_EQ(result.Members[0].Result, *c.crafted);
@@ -145,16 +145,16 @@ TEST(ZipHostile, CraftedMembers) {
     }
     EXPECT_EQ(result.Members[1].Name, "follower.com");
     EXPECT_EQ(result.Members[1].Data, ToBytes("still read"));
-    EXPECT_EQ(result.FinalStatus, kZipStatusNoMoreMembers);
+    EXPECT_EQ(result.FinalStatus, ZipStatus::NoMoreMembers);
   }
 }
 
 struct DamagedCase {
   const char* what;
   std::function<Bytes()> build;
-  std::int32_t open;
+  ZipStatus open;
   std::size_t members;
-  std::int32_t finalStatus;
+  ZipStatus finalStatus;
 };
 
 TEST(ZipHostile, DamagedDirectories) {
@@ -166,7 +166,7 @@ TEST(ZipHostile, DamagedDirectories) {
          const Bytes full = w.Build();
          return Head(full, full.size() - 30);
        },
-       kZipStatusBadArchive, 0, kZipStatusBadArchive},
+       ZipStatus::BadArchive, 0, ZipStatus::BadArchive},
       {"archive cut in the middle of a member, end record kept",
        [] {
          ZipWriter w;
@@ -175,7 +175,7 @@ TEST(ZipHostile, DamagedDirectories) {
          full.erase(full.begin() + 1000, full.begin() + 3000);
          return full;
        },
-       kZipStatusBadArchive, 0, kZipStatusBadArchive},
+       ZipStatus::BadArchive, 0, ZipStatus::BadArchive},
       {"long central extra fields",
        [] {
          ZipWriter w;
@@ -183,14 +183,14 @@ TEST(ZipHostile, DamagedDirectories) {
          w.AddStored("b", ToBytes("2")).Last().CentralExtra = Bytes(65535, 0);
          return w.Build();
        },
-       kZipStatusOk, 2, kZipStatusNoMoreMembers},
+       ZipStatus::Ok, 2, ZipStatus::NoMoreMembers},
       {"second central header with a bad signature",
        [] {
          ZipWriter w;
          w.AddStored("a", ToBytes("1")).AddStored("b", ToBytes("2")).Last().CentralSignature = 0;
          return w.Build();
        },
-       kZipStatusOk, 1, kZipStatusBadArchive},
+       ZipStatus::Ok, 1, ZipStatus::BadArchive},
       {"end record count far above what the file could hold",
        [] {
          ZipWriter w;
@@ -198,7 +198,7 @@ TEST(ZipHostile, DamagedDirectories) {
          w.EntryCount = 0xFFFF;
          return w.Build();
        },
-       kZipStatusOk, 1, kZipStatusBadArchive},
+       ZipStatus::Ok, 1, ZipStatus::BadArchive},
       {"comment length field that lies",
        [] {
          ZipWriter w;
@@ -206,7 +206,7 @@ TEST(ZipHostile, DamagedDirectories) {
          w.CommentLength = 0xFFFF;
          return w.Build();
        },
-       kZipStatusOk, 1, kZipStatusNoMoreMembers},
+       ZipStatus::Ok, 1, ZipStatus::NoMoreMembers},
   };
   TempFolder folder;
   for (const DamagedCase& c : cases) {
@@ -234,9 +234,9 @@ TEST(ZipHostile, EveryPrefixOfAnArchiveIsRefused) {
     std::filesystem::resize_file(path, keep);
     ZipEntry entry;
     ZipOpen(path, entry);
-    const std::int32_t expected = keep <= 22             ? kZipStatusTooSmall
-                                  : keep < endRecordEnd ? kZipStatusBadArchive
-                                                         : kZipStatusOk;
+    const ZipStatus expected = keep <= 22             ? ZipStatus::TooSmall
+                                  : keep < endRecordEnd ? ZipStatus::BadArchive
+                                                         : ZipStatus::Ok;
     EXPECT_EQ(entry.Status, expected) << keep;
   }
 }

@@ -23,27 +23,27 @@ Bytes OneMemberArchive(const std::string& comment) {
 struct OpenCase {
   const char* what;
   std::function<Bytes()> build;
-  std::int32_t status;
+  ZipStatus status;
 };
 
 TEST(ZipOpen, StatusOfEachKindOfFile) {
   const OpenCase cases[] = {
-      {"empty file", [] { return Bytes{}; }, kZipStatusTooSmall},
-      {"22 bytes: an end record alone", [] { return ZipWriter{}.Build(); }, kZipStatusTooSmall},
-      {"23 bytes without a signature", [] { return Bytes(23, 'x'); }, kZipStatusBadArchive},
+      {"empty file", [] { return Bytes{}; }, ZipStatus::TooSmall},
+      {"22 bytes: an end record alone", [] { return ZipWriter{}.Build(); }, ZipStatus::TooSmall},
+      {"23 bytes without a signature", [] { return Bytes(23, 'x'); }, ZipStatus::BadArchive},
       {"no members: the directory offset points at the end record",
        [] {
          ZipWriter w;
          w.Comment = "x";
          return w.Build();
        },
-       kZipStatusBadArchive},
-      {"one member, no comment", [] { return OneMemberArchive(""); }, kZipStatusOk},
-      {"short comment", [] { return OneMemberArchive("a comment"); }, kZipStatusOk},
-      {"comment of 2026 bytes", [] { return OneMemberArchive(std::string(2026, 'c')); }, kZipStatusOk},
+       ZipStatus::BadArchive},
+      {"one member, no comment", [] { return OneMemberArchive(""); }, ZipStatus::Ok},
+      {"short comment", [] { return OneMemberArchive("a comment"); }, ZipStatus::Ok},
+      {"comment of 2026 bytes", [] { return OneMemberArchive(std::string(2026, 'c')); }, ZipStatus::Ok},
       {"comment of 2027 bytes", [] { return OneMemberArchive(std::string(2027, 'c')); },
-       kZipStatusBadArchive},
-      {"plain text", [] { return Text(5000); }, kZipStatusBadArchive},
+       ZipStatus::BadArchive},
+      {"plain text", [] { return Text(5000); }, ZipStatus::BadArchive},
       {"signature too close to the end for a whole record",
        [] {
          Bytes b = Text(100);
@@ -51,14 +51,14 @@ TEST(ZipOpen, StatusOfEachKindOfFile) {
          b.insert(b.end(), tail.begin(), tail.end());
          return b;
        },
-       kZipStatusBadArchive},
+       ZipStatus::BadArchive},
       {"central header signature broken",
        [] {
          ZipWriter w;
          w.AddStored("a", ToBytes("x")).Last().CentralSignature = 0x02014B51;
          return w.Build();
        },
-       kZipStatusBadArchive},
+       ZipStatus::BadArchive},
       {"directory offset past the end of the file",
        [] {
          ZipWriter w;
@@ -66,7 +66,7 @@ TEST(ZipOpen, StatusOfEachKindOfFile) {
          w.DirectoryOffset = 0xFFFFFFF0;
          return w.Build();
        },
-       kZipStatusBadArchive},
+       ZipStatus::BadArchive},
       {"central header cut by the end of the file",
        [] {
          ZipWriter w;
@@ -75,7 +75,7 @@ TEST(ZipOpen, StatusOfEachKindOfFile) {
          w.DirectoryOffset = static_cast<std::uint32_t>(size - 30);
          return w.Build();
        },
-       kZipStatusBadArchive},
+       ZipStatus::BadArchive},
   };
   TempFolder folder;
   for (const OpenCase& c : cases) {
@@ -85,7 +85,7 @@ TEST(ZipOpen, StatusOfEachKindOfFile) {
     ZipEntry entry;
     ZipOpen(path, entry);
     EXPECT_EQ(entry.Status, c.status);
-    if (c.status != kZipStatusOk) {
+    if (c.status != ZipStatus::Ok) {
       EXPECT_FALSE(entry.Archive.IsOpen()) << "a failed open leaves nothing open";
     }
   }
@@ -100,7 +100,7 @@ TEST(ZipOpen, WhatCannotBeOpenedGivesMinus3) {
     SCOPED_TRACE(path.string());
     ZipEntry entry;
     ZipOpen(path, entry);
-    EXPECT_EQ(entry.Status, kZipStatusCannotOpen);
+    EXPECT_EQ(entry.Status, ZipStatus::CannotOpen);
     EXPECT_FALSE(entry.Archive.IsOpen());
   }
 }
@@ -112,14 +112,14 @@ TEST(ZipWalk, VisitsMembersInDirectoryOrderThenReportsNoMore) {
   writer.AddStored("dir/", {});
   TempFolder folder;
   const ExtractedArchive result = ExtractAll(folder, writer.Build());
-  ASSERT_EQ(result.OpenStatus, kZipStatusOk);
+  ASSERT_EQ(result.OpenStatus, ZipStatus::Ok);
   ASSERT_EQ(result.Members.size(), 3u);
   EXPECT_EQ(result.Members[0].Name, "first.com");
   EXPECT_EQ(result.Members[0].Method, 0);
   EXPECT_EQ(result.Members[1].Name, "second.exe");
   EXPECT_EQ(result.Members[1].Method, 8);
   EXPECT_EQ(result.Members[2].Name, "dir/");
-  EXPECT_EQ(result.FinalStatus, kZipStatusNoMoreMembers);
+  EXPECT_EQ(result.FinalStatus, ZipStatus::NoMoreMembers);
 }
 
 TEST(ZipWalk, NameComesFromTheLocalHeaderAndNothingFollowsTheEnd) {
@@ -131,21 +131,21 @@ TEST(ZipWalk, NameComesFromTheLocalHeaderAndNothingFollowsTheEnd) {
   WriteFileBytes(path, writer.Build());
   ZipEntry entry;
   ZipOpen(path, entry);
-  ASSERT_EQ(entry.Status, kZipStatusOk);
+  ASSERT_EQ(entry.Status, ZipStatus::Ok);
   EXPECT_EQ(entry.Name, "local.com");
   ZipNext(entry);  // steps over the central name by its central length
-  ASSERT_EQ(entry.Status, kZipStatusOk);
+  ASSERT_EQ(entry.Status, ZipStatus::Ok);
   EXPECT_EQ(entry.Name, "b.com");
   ZipNext(entry);
-  EXPECT_EQ(entry.Status, kZipStatusNoMoreMembers);
+  EXPECT_EQ(entry.Status, ZipStatus::NoMoreMembers);
   ZipNext(entry);
-  EXPECT_EQ(entry.Status, kZipStatusNoMoreMembers);
+  EXPECT_EQ(entry.Status, ZipStatus::NoMoreMembers);
   ZipClose(entry);
   ZipClose(entry);
   EXPECT_FALSE(entry.Archive.IsOpen());
   EXPECT_TRUE(entry.Name.empty());
   CollectingHook hook;
-  EXPECT_EQ(ZipExtract(entry, hook), kZipExtractNoInput) << "no member after the walk";
+  EXPECT_EQ(ZipExtract(entry, hook), ZipExtractResult::NoInput) << "no member after the walk";
   EXPECT_TRUE(hook.Windows.empty());
 }
 
@@ -153,18 +153,18 @@ struct CountCase {
   const char* what;
   std::uint16_t entries;
   std::size_t visited;
-  std::int32_t finalStatus;
+  ZipStatus finalStatus;
 };
 
 // The end record's count decides how far the walk goes; the directory itself
 // decides where it must stop.
 TEST(ZipWalk, EntryCountOfTheEndRecord) {
   const CountCase cases[] = {
-      {"count as written", 3, 3, kZipStatusNoMoreMembers},
-      {"count smaller than the directory", 2, 2, kZipStatusNoMoreMembers},
-      {"count larger than the directory", 9, 3, kZipStatusBadArchive},
-      {"largest count", 0xFFFF, 3, kZipStatusBadArchive},
-      {"count 0 still shows the first member", 0, 1, kZipStatusNoMoreMembers},
+      {"count as written", 3, 3, ZipStatus::NoMoreMembers},
+      {"count smaller than the directory", 2, 2, ZipStatus::NoMoreMembers},
+      {"count larger than the directory", 9, 3, ZipStatus::BadArchive},
+      {"largest count", 0xFFFF, 3, ZipStatus::BadArchive},
+      {"count 0 still shows the first member", 0, 1, ZipStatus::NoMoreMembers},
   };
   TempFolder folder;
   for (const CountCase& c : cases) {
@@ -189,9 +189,9 @@ TEST(ZipWalk, ReopeningAnEntryStartsAfresh) {
   ZipEntry entry;
   ZipOpen(folder / "one.zip", entry);
   ZipNext(entry);
-  EXPECT_EQ(entry.Status, kZipStatusNoMoreMembers);
+  EXPECT_EQ(entry.Status, ZipStatus::NoMoreMembers);
   ZipOpen(folder / "two.zip", entry);
-  ASSERT_EQ(entry.Status, kZipStatusOk);
+  ASSERT_EQ(entry.Status, ZipStatus::Ok);
   EXPECT_EQ(entry.Name, "two");
   ZipNext(entry);
   EXPECT_EQ(entry.Name, "three");

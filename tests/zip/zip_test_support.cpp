@@ -75,7 +75,7 @@ ExtractedArchive ExtractAll(const std::filesystem::path& path, std::uint64_t mem
   entry.MemberLimit = memberLimit;
   ZipOpen(path, entry);
   result.OpenStatus = entry.Status;
-  while (entry.Status == kZipStatusOk) {
+  while (entry.Status == ZipStatus::Ok) {
     CollectingHook hook;
     ExtractedMember member;
     member.Name = entry.Name;

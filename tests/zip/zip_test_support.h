@@ -62,13 +62,13 @@ class CollectingHook : public ZipWindowHook {
 struct ExtractedMember {
   std::string Name;
   std::uint16_t Method = 0;
-  std::int32_t Result = 0;
+  ZipExtractResult Result = ZipExtractResult::Ok;
   Bytes Data;
 };
 
 struct ExtractedArchive {
-  std::int32_t OpenStatus = 0;   // Status right after ZipOpen
-  std::int32_t FinalStatus = 0;  // Status when the walk ended
+  ZipStatus OpenStatus = ZipStatus::Ok;     // Status right after ZipOpen
+  ZipStatus FinalStatus = ZipStatus::Ok;    // Status when the walk ended
   std::vector<ExtractedMember> Members;
 };
 

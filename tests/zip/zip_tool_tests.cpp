@@ -48,18 +48,18 @@ TEST_F(ZipTool, EveryMemberReadsBackAsItWent) {
     SCOPED_TRACE(level[0]);
     std::filesystem::remove(folder_ / "made.zip");
     const ExtractedArchive result = ExtractAll(MakeArchive(level));
-    ASSERT_EQ(result.OpenStatus, kZipStatusOk);
+    ASSERT_EQ(result.OpenStatus, ZipStatus::Ok);
     ASSERT_EQ(result.Members.size(), inputs_.size() + 1);
     EXPECT_EQ(result.Members[0].Name, "sub/");
-    EXPECT_EQ(result.Members[0].Result, kZipExtractNoInput) << "a folder entry has no data";
+    EXPECT_EQ(result.Members[0].Result, ZipExtractResult::NoInput) << "a folder entry has no data";
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
       const ExtractedMember& member = result.Members[i + 1];
       SCOPED_TRACE(member.Name);
       EXPECT_EQ(member.Name, inputs_[i].first);
       EXPECT_EQ(member.Data, inputs_[i].second);
-      EXPECT_EQ(member.Result, inputs_[i].second.empty() ? kZipExtractNoInput : kZipExtractOk);
+      EXPECT_EQ(member.Result, inputs_[i].second.empty() ? ZipExtractResult::NoInput : ZipExtractResult::Ok);
     }
-    EXPECT_EQ(result.FinalStatus, kZipStatusNoMoreMembers);
+    EXPECT_EQ(result.FinalStatus, ZipStatus::NoMoreMembers);
   }
 }
 
@@ -80,8 +80,8 @@ TEST_F(ZipTool, ArchiveCommentWithinAndBeyondTheSearchedTail) {
   ASSERT_GE(made.size(), 22u);
   const struct {
     std::size_t length;
-    std::int32_t status;
-  } cases[] = {{0, kZipStatusOk}, {1, kZipStatusOk}, {2026, kZipStatusOk}, {2027, kZipStatusBadArchive}};
+    ZipStatus status;
+  } cases[] = {{0, ZipStatus::Ok}, {1, ZipStatus::Ok}, {2026, ZipStatus::Ok}, {2027, ZipStatus::BadArchive}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     Bytes withComment = made;

@@ -32,18 +32,18 @@ struct WriteCase {
   Bytes member;
   bool deflated;
   std::size_t oldFileSize;  // 0: no file before
-  std::int32_t result;
+  ZipExtractResult result;
 };
 
 TEST(ZipWritingHook, FileHoldsExactlyTheMember) {
   const WriteCase cases[] = {
-      {"stored, over a longer file", Text(1000), false, 5000, kZipExtractOk},
-      {"stored, several windows, new file", Noise(3 * 32768 + 5), false, 0, kZipExtractOk},
+      {"stored, over a longer file", Text(1000), false, 5000, ZipExtractResult::Ok},
+      {"stored, several windows, new file", Noise(3 * 32768 + 5), false, 0, ZipExtractResult::Ok},
       {"deflated, a multiple of the window, over a longer file", Text(2 * 32768), true, 100000,
-       kZipExtractOk},
-      {"deflated, over a shorter file", Text(40000), true, 10, kZipExtractOk},
+       ZipExtractResult::Ok},
+      {"deflated, over a shorter file", Text(40000), true, 10, ZipExtractResult::Ok},
       {"empty member over a file: nothing to read, and the old bytes go", {}, false, 5000,
-       kZipExtractNoInput},
+       ZipExtractResult::NoInput},
   };
   TempFolder folder;
   for (const WriteCase& c : cases) {
@@ -62,7 +62,7 @@ TEST(ZipWritingHook, FileHoldsExactlyTheMember) {
 
     ZipEntry entry;
     ZipOpen(archive, entry);
-    ASSERT_EQ(entry.Status, kZipStatusOk);
+    ASSERT_EQ(entry.Status, ZipStatus::Ok);
     {
       OpenFile out(target, O_RDWR | O_CREAT | O_CLOEXEC);
       ASSERT_GE(out.Fd(), 0);
@@ -94,11 +94,11 @@ TEST(ZipWritingHook, FailedWritesAreReported) {
     SCOPED_TRACE(t.what);
     ZipEntry entry;
     ZipOpen(archive, entry);
-    ASSERT_EQ(entry.Status, kZipStatusOk);
+    ASSERT_EQ(entry.Status, ZipStatus::Ok);
     OpenFile out(t.path, t.flags);
     ASSERT_GE(out.Fd(), 0);
     ZipWritingHook hook(out.Fd());
-    EXPECT_EQ(ZipExtract(entry, hook), kZipExtractStopped);
+    EXPECT_EQ(ZipExtract(entry, hook), ZipExtractResult::Stopped);
     EXPECT_TRUE(hook.Failed());
     EXPECT_EQ(entry.BytesOut, 32768u) << "decoding stops at the first failed window";
   }
@@ -116,7 +116,7 @@ TEST(ZipWritingHook, FileThatCannotBeEndedIsReported) {
   ZipEntry entry;
   ZipOpen(archive, entry);
   ZipWritingHook hook(pipeEnds[1]);
-  EXPECT_EQ(ZipExtract(entry, hook), kZipExtractStopped);
+  EXPECT_EQ(ZipExtract(entry, hook), ZipExtractResult::Stopped);
   EXPECT_TRUE(hook.Failed());
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);

@@ -47,12 +47,13 @@ std::int32_t StagedUnpack::Stage(ZipEntry& entry) {
   staged_.push_back(file);  // removed again by the destructor unless committed
 
   ZipWritingHook hook(fd);
-  std::int32_t result = ZipExtract(entry, hook);
-  if (result == kZipExtractOk &&
+  constexpr std::int32_t kExtracted = static_cast<std::int32_t>(ZipExtractResult::Ok);
+  std::int32_t result = static_cast<std::int32_t>(ZipExtract(entry, hook));
+  if (result == kExtracted &&
       (::fchmod(fd, NewFileMode(entry, file.target)) != 0 || ::fsync(fd) != 0)) {
     result = kStageNotWritten;
   }
-  if (::close(fd) != 0 && result == kZipExtractOk) result = kStageNotWritten;
+  if (::close(fd) != 0 && result == kExtracted) result = kStageNotWritten;
   return result;
 }
 

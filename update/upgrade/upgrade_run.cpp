@@ -233,12 +233,12 @@ bool Upgrade::Unpack(UpgradeOutcome& outcome) {
   entry.Budget = &budget;
   entry.Pump = [this] { page_.ProcessEvents(); };
   ZipOpen(folder_ + kArchiveName, entry);
-  if (entry.Status < 0) {
-    MemberFailed(kArchiveName, entry.Status, outcome);
+  if (static_cast<std::int32_t>(entry.Status) < 0) {
+    MemberFailed(kArchiveName, static_cast<std::int32_t>(entry.Status), outcome);
     return false;
   }
   StagedUnpack staged(folder_);
-  while (entry.Status == kZipStatusOk) {
+  while (entry.Status == ZipStatus::Ok) {
     const std::string name = entry.Name;
     const std::int32_t result = staged.Stage(entry);
     if (result != 0) {
