@@ -1,12 +1,15 @@
 // Decoding of one member: stored members are copied window by window, every
 // other method goes through zlib's raw inflate (no zlib or gzip wrapper,
-// 32768-byte history). The compressed bytes are read in blocks of at most
-// 32768 bytes and never past the member's compressed size or the end of the
-// file; the decoded bytes collect in one window that is handed to the hook
-// whenever it is full, and once more at the end of a deflated member.
+// 32768-byte history). The compressed bytes are read in blocks of at most the
+// entry's InputBlockSize and never past the member's compressed size or the
+// end of the file; the decoded bytes collect in one window of the entry's
+// WindowSize that is handed to the hook whenever it is full, and once more at
+// the end of a deflated member. Records and windows may split anywhere across
+// the blocks.
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -18,24 +21,23 @@
 namespace kv {
 namespace {
 
-constexpr std::size_t kInputBlock = 32768;
 // The input buffer keeps 16 bytes of slack after the largest block.
-constexpr std::size_t kInputBufferSize = kInputBlock + 16;
+constexpr std::size_t kInputSlack = 16;
 
 // The member's compressed bytes, read block by block.
 class CompressedInput {
  public:
-  CompressedInput(const ZipEntry& entry, std::uint64_t compressedSize)
-      : fd_(entry.Archive.Get()), pos_(entry.DataPos) {
+  CompressedInput(const ZipEntry& entry, std::uint64_t compressedSize, std::size_t blockSize)
+      : fd_(entry.Archive.Get()), block_(blockSize), pos_(entry.DataPos) {
     const std::uint64_t inFile = entry.ArchiveSize > pos_ ? entry.ArchiveSize - pos_ : 0;
     remaining_ = std::min(compressedSize, inFile);
   }
 
-  // Reads the next block into `buffer` (room for kInputBlock bytes) and returns
+  // Reads the next block, of at most `room` bytes, into `buffer` and returns
   // its length; 0 once the member's bytes are used up. A short read (the file
   // changed under us, or an I/O error) ends the input.
-  std::size_t Refill(std::uint8_t* buffer) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, kInputBlock));
+  std::size_t Refill(std::uint8_t* buffer, std::size_t room) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, std::min(room, block_)));
     const std::size_t got = ReadAt(fd_, pos_, {buffer, want}).Count;
     pos_ += got;
     remaining_ = got == want ? remaining_ - got : 0;
@@ -46,6 +48,7 @@ class CompressedInput {
 
  private:
   int fd_;
+  std::size_t block_;
   std::uint64_t pos_;
   std::uint64_t remaining_ = 0;
 };
@@ -92,16 +95,22 @@ class WindowDelivery {
   bool first_ = true;
 };
 
-// A stored member: the bytes read are the decoded bytes. A member cut short by
-// the end of the file delivers what is there.
-ZipExtractResult CopyStored(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* window) {
-  std::size_t count = input.Refill(window);
-  if (count == 0) return ZipExtractResult::NoInput;
+// A stored member: the bytes read are the decoded bytes, collected into full
+// windows. A member cut short by the end of the file delivers what is there.
+ZipExtractResult CopyStored(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* window,
+                            std::size_t windowSize) {
+  std::size_t filled = 0;
+  bool any = false;
   for (;;) {
+    const std::size_t count = input.Refill(window + filled, windowSize - filled);
+    filled += count;
+    any = any || count > 0;
+    if (!any) return ZipExtractResult::NoInput;
     const bool last = input.Exhausted();
-    const ZipExtractResult status = delivery.Deliver(count, last);
+    if (filled < windowSize && !last) continue;
+    const ZipExtractResult status = delivery.Deliver(filled, last);
     if (status != ZipExtractResult::Ok || last) return status;
-    count = input.Refill(window);
+    filled = 0;
   }
 }
 
@@ -125,8 +134,8 @@ class InflateStream {
 // A deflated member, decoded until its final block. Running out of compressed
 // bytes first is a failure, so a stream that never ends stops with its input.
 ZipExtractResult Inflate(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* inputBuffer,
-                     std::uint8_t* window) {
-  const std::size_t first = input.Refill(inputBuffer);
+                         std::size_t inputRoom, std::uint8_t* window, std::size_t windowSize) {
+  const std::size_t first = input.Refill(inputBuffer, inputRoom);
   if (first == 0) return ZipExtractResult::NoInput;
   InflateStream inflater;
   if (!inflater.Ok()) return ZipExtractResult::NoMemory;
@@ -136,16 +145,16 @@ ZipExtractResult Inflate(CompressedInput& input, WindowDelivery& delivery, std::
   std::size_t filled = 0;
   for (;;) {
     zs.next_out = window + filled;
-    zs.avail_out = static_cast<uInt>(kZipWindowSize - filled);
+    zs.avail_out = static_cast<uInt>(windowSize - filled);
     const uInt inBefore = zs.avail_in;
     const uInt outBefore = zs.avail_out;
     const int rc = inflate(&zs, Z_NO_FLUSH);
     if (rc == Z_MEM_ERROR) return ZipExtractResult::NoMemory;
     if (rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END) return ZipExtractResult::BadData;
-    filled = kZipWindowSize - zs.avail_out;
+    filled = windowSize - zs.avail_out;
     // A full window goes out at once; the end of the stream then sends what
     // is left, which is nothing when the output filled the last window.
-    if (filled == kZipWindowSize) {
+    if (filled == windowSize) {
       const ZipExtractResult status = delivery.Deliver(filled, false);
       if (status != ZipExtractResult::Ok) return status;
       filled = 0;
@@ -153,7 +162,7 @@ ZipExtractResult Inflate(CompressedInput& input, WindowDelivery& delivery, std::
     }
     if (rc == Z_STREAM_END) return delivery.Deliver(filled, true);
     if (zs.avail_in == 0) {
-      const std::size_t count = input.Refill(inputBuffer);
+      const std::size_t count = input.Refill(inputBuffer, inputRoom);
       if (count == 0) return ZipExtractResult::Truncated;
       zs.next_in = inputBuffer;
       zs.avail_in = static_cast<uInt>(count);
@@ -164,11 +173,18 @@ ZipExtractResult Inflate(CompressedInput& input, WindowDelivery& delivery, std::
   }
 }
 
+// At least one byte, and no more than zlib counts in a uInt.
+std::size_t UsableSize(std::size_t size) {
+  return std::clamp<std::size_t>(size, 1, std::numeric_limits<uInt>::max() - kInputSlack);
+}
+
 ZipExtractResult Decode(ZipEntry& entry, ZipWindowHook& hook) {
   entry.BytesOut = 0;
-  const std::unique_ptr<std::uint8_t[]> inputBuffer(new (std::nothrow) std::uint8_t[kInputBufferSize]);
+  const std::size_t inputRoom = UsableSize(entry.InputBlockSize);
+  const std::size_t windowSize = UsableSize(entry.WindowSize);
+  const std::unique_ptr<std::uint8_t[]> inputBuffer(new (std::nothrow) std::uint8_t[inputRoom + kInputSlack]);
   // Zeroed, so bytes past a short first window are defined.
-  const std::unique_ptr<std::uint8_t[]> window(new (std::nothrow) std::uint8_t[kZipWindowSize]());
+  const std::unique_ptr<std::uint8_t[]> window(new (std::nothrow) std::uint8_t[windowSize]());
   if (!inputBuffer || !window) return ZipExtractResult::NoBuffer;
   if (entry.Status != ZipStatus::Ok || !entry.Archive.IsOpen()) return ZipExtractResult::NoInput;
   // The size is taken as a signed 32-bit number: 0 and sizes from 2 GiB up
@@ -177,10 +193,10 @@ ZipExtractResult Decode(ZipEntry& entry, ZipWindowHook& hook) {
   if (compressedSize == 0 || compressedSize > static_cast<std::uint32_t>(INT32_MAX)) {
     return ZipExtractResult::NoInput;
   }
-  CompressedInput input(entry, compressedSize);
+  CompressedInput input(entry, compressedSize, inputRoom);
   WindowDelivery delivery(entry, hook, window.get());
-  if (entry.Local.Method == 0) return CopyStored(input, delivery, window.get());
-  return Inflate(input, delivery, inputBuffer.get(), window.get());
+  if (entry.Local.Method == 0) return CopyStored(input, delivery, window.get(), windowSize);
+  return Inflate(input, delivery, inputBuffer.get(), inputRoom, window.get(), windowSize);
 }
 
 }  // namespace

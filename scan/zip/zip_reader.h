@@ -4,7 +4,7 @@
 // chosen by the caller (zip_window.h).
 //
 // Calling order:
-//   ZipEntry entry;                  // optionally set the limits, Progress, Pump
+//   ZipEntry entry;                  // optionally set the limits, sizes, Progress, Pump
 //   ZipOpen(path, entry);
 //   while (entry.Status == ZipStatus::Ok) {
 //     ... look at entry.Name and entry.Local.Method ...
@@ -65,6 +65,8 @@ struct ZipEntry {
 
   // Set by the caller; kept by ZipOpen and for every member.
   std::uint64_t MemberLimit = kZipMemberLimit;  // decoded bytes at which a member is cut
+  std::size_t InputBlockSize = kZipInputBlockSize;  // compressed bytes read at a time
+  std::size_t WindowSize = kZipWindowSize;          // decoded bytes handed out at a time
   ZipOutputBudget* Budget = nullptr;            // shared budget of the top-level file; not owned
   ZipProgress Progress;                         // may be empty
   ZipPump Pump;                                 // may be empty

@@ -9,14 +9,18 @@
 
 namespace kv {
 
-// The size of the decode window: no window holds more decoded bytes than this.
+// The designed sizes: the decode window (no window holds more decoded bytes
+// than the entry's WindowSize, this by default) and the blocks the compressed
+// bytes are read in. Tests choose others to split records and windows
+// across reads.
 inline constexpr std::size_t kZipWindowSize = 32768;
+inline constexpr std::size_t kZipInputBlockSize = 32768;
 
 struct ZipWindow {
   // The new decoded bytes. Only [Data, Data + Count) belongs to the member;
   // the rest of the window buffer is left over from earlier windows (or zero).
   const std::uint8_t* Data = nullptr;
-  std::size_t Count = 0;  // 0 .. kZipWindowSize; the final window may be empty
+  std::size_t Count = 0;  // 0 .. the window size; the final window may be empty
   // Offset of Data[0] in the member's decoded bytes. The windows of one member
   // come in order and without gaps: each Offset is the previous Offset + Count.
   std::uint64_t Offset = 0;

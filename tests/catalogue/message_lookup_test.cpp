@@ -21,6 +21,9 @@ using test::ToBytes;
 
 enum class ReadFrom { Memory, File };
 
+const char* ReadFromName(ReadFrom from) { return from == ReadFrom::Memory ? "Memory" : "File"; }
+void PrintTo(ReadFrom from, std::ostream* out) { *out << ReadFromName(from); }
+
 class MessageLookupTest : public ::testing::TestWithParam<ReadFrom> {
  protected:
   std::string Lookup(const Bytes& catalogue, MessageNumber number, std::uint16_t language) {
@@ -130,7 +133,7 @@ TEST_P(MessageLookupTest, AnyCutOfACatalogueIsReadSafely) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadFrom, MessageLookupTest, ::testing::Values(ReadFrom::Memory, ReadFrom::File),
-                         [](const auto& info) { return info.param == ReadFrom::Memory ? "Memory" : "File"; });
+                         [](const auto& info) { return std::string(ReadFromName(info.param)); });
 
 }  // namespace
 }  // namespace kv

@@ -377,7 +377,10 @@ TEST_P(PlantedSignatures, AreFoundByTheEngine) {
   database.FreeSignatures();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, PlantedSignatures, ::testing::Range(1u, 13u));
+INSTANTIATE_TEST_SUITE_P(Seeds, PlantedSignatures, ::testing::Range(1u, 13u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           return "Seed" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace kv::sig::testing

@@ -7,6 +7,12 @@
 #include "platform/process/process.h"
 
 namespace kv {
+
+const char* ExitWatchName(ExitWatch watch) {
+  return watch == ExitWatch::Looking ? "Looking" : "ProcessDescriptor";
+}
+void PrintTo(ExitWatch watch, std::ostream* out) { *out << ExitWatchName(watch); }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,7 +71,7 @@ TEST_P(ProcessTest, ProgramOverTheTimeOutIsKilledAndIdleRuns) {
 INSTANTIATE_TEST_SUITE_P(ExitWatches, ProcessTest,
                          ::testing::Values(ExitWatch::ProcessDescriptor, ExitWatch::Looking),
                          [](const ::testing::TestParamInfo<ExitWatch>& info) {
-                           return info.param == ExitWatch::Looking ? "Looking" : "ProcessDescriptor";
+                           return std::string(ExitWatchName(info.param));
                          });
 
 }  // namespace

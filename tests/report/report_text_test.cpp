@@ -12,11 +12,14 @@ StatusWords Words() {
 }
 
 struct TextCase {
+  const char* name;
   const char* text;
   const char* detail;
   std::uint32_t flags;
   const char* expected;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class ReportEntryTextTest : public ::testing::TestWithParam<TextCase> {};
 
@@ -32,19 +35,20 @@ TEST_P(ReportEntryTextTest, AppendsStatusWordsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportEntryTextTest,
     ::testing::Values(
-        TextCase{"", "", 0, ""},
-        TextCase{"/a.com", "Eicar", rfInfectedFile | EngineColumn, "/a.com INF Eicar"},
-        TextCase{"/a.com", "", rfInfectedFile | EngineColumn, "/a.com INF "},
-        TextCase{"/z.zip", "", rfInfectedArchive | EngineColumn, "/z.zip ARCH"},
-        TextCase{"X.COM", "V", rfInfectedMember | EngineColumn, "X.COM INF V"},
-        TextCase{"Boot Sector ", "B", rfInfectedSystemArea | EngineColumn, "Boot Sector  INF B"},
-        TextCase{"/d.doc", "", rfAutoMacro | rfInfectedFile | EngineColumn, "/d.doc INF  AUTO"},
-        TextCase{"/d.doc", "M", rfMacroVirus | rfInfectedFile | EngineColumn, "/d.doc INF M"},
-        TextCase{"/a", "V", rfInfectedFile | rfCleanFailed | rfCleaned, "/a INF V FAILED"},
-        TextCase{"/a", "V", rfInfectedFile | rfCleaned, "/a INF V CLEANED"},
-        TextCase{"/a", "V", rfInfectedFile | rfCopied | rfMoved | rfDeleted,
+        TextCase{"Empty", "", "", 0, ""},
+        TextCase{"InfectedFile", "/a.com", "Eicar", rfInfectedFile | EngineColumn, "/a.com INF Eicar"},
+        TextCase{"InfectedFileWithoutName", "/a.com", "", rfInfectedFile | EngineColumn, "/a.com INF "},
+        TextCase{"InfectedArchive", "/z.zip", "", rfInfectedArchive | EngineColumn, "/z.zip ARCH"},
+        TextCase{"InfectedMember", "X.COM", "V", rfInfectedMember | EngineColumn, "X.COM INF V"},
+        TextCase{"InfectedSystemArea", "Boot Sector ", "B", rfInfectedSystemArea | EngineColumn, "Boot Sector  INF B"},
+        TextCase{"AutomaticMacros", "/d.doc", "", rfAutoMacro | rfInfectedFile | EngineColumn, "/d.doc INF  AUTO"},
+        TextCase{"MacroVirus", "/d.doc", "M", rfMacroVirus | rfInfectedFile | EngineColumn, "/d.doc INF M"},
+        TextCase{"CleanFailedWinsOverCleaned", "/a", "V", rfInfectedFile | rfCleanFailed | rfCleaned, "/a INF V FAILED"},
+        TextCase{"Cleaned", "/a", "V", rfInfectedFile | rfCleaned, "/a INF V CLEANED"},
+        TextCase{"CopiedMovedDeleted", "/a", "V", rfInfectedFile | rfCopied | rfMoved | rfDeleted,
                  "/a INF V COPIED MOVED DELETED"},
-        TextCase{"Files", "12", rfDetailColumn | SummaryColumn, "Files"}));
+        TextCase{"SummaryLineLeavesItsDetail", "Files", "12", rfDetailColumn | SummaryColumn, "Files"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(ReportListTest, EmptyTextsAreStoredAsNone) {
   ReportList list;

@@ -97,6 +97,11 @@ struct ScheduleCase {
   std::size_t requests;
 };
 
+std::string ScheduleCaseName(const ScheduleCase& c) {
+  return std::string(c.timerActive) == "1" ? "ToggleDown" : "ToggleUp";
+}
+void PrintTo(const ScheduleCase& c, std::ostream* out) { *out << ScheduleCaseName(c); }
+
 class ScheduleTest : public AutomaticTest, public testing::WithParamInterface<ScheduleCase> {};
 
 TEST_P(ScheduleTest, ADueMomentScansTheResourceListOnceWhenTheToggleIsDown) {
@@ -117,7 +122,8 @@ TEST_P(ScheduleTest, ADueMomentScansTheResourceListOnceWhenTheToggleIsDown) {
   EXPECT_EQ(Find<QLabel>("Status2")->text().left(8), "10.30.15");
 }
 
-INSTANTIATE_TEST_SUITE_P(Toggle, ScheduleTest, testing::Values(ScheduleCase{"1", 1}, ScheduleCase{"0", 0}));
+INSTANTIATE_TEST_SUITE_P(Toggle, ScheduleTest, testing::Values(ScheduleCase{"1", 1}, ScheduleCase{"0", 0}),
+                         [](const testing::TestParamInfo<ScheduleCase>& info) { return ScheduleCaseName(info.param); });
 
 TEST_F(AutomaticTest, TheScheduleToggleKeepsItsSchedulerDialogsAnswer) {
   TMain& window = Window();

@@ -1,6 +1,8 @@
 // Decoding members window by window: stored and deflated members of every
 // size around the window size, the hook's view of the windows, the progress
-// and pump callbacks, and the limits against archive bombs.
+// and pump callbacks, and the limits against archive bombs. Every table runs
+// at several input block and window sizes (ZipSizesToTry), so that records,
+// deflate blocks and windows split across each kind of read boundary.
 
 #include <gtest/gtest.h>
 
@@ -10,32 +12,46 @@
 namespace kv::test {
 namespace {
 
-constexpr std::size_t kWindow = kZipWindowSize;
+// The tests of this file, at one pair of sizes.
+class ZipExtractAt : public ::testing::TestWithParam<ZipSizes> {
+ protected:
+  std::size_t Window() const { return GetParam().Window; }
 
-// Opens a one-member archive written to `folder` and leaves `entry` on it.
-void OpenSingle(const TempFolder& folder, const Bytes& archive, ZipEntry& entry) {
-  const auto path = folder / "single.zip";
-  WriteFileBytes(path, archive);
-  ZipOpen(path, entry);
-  ASSERT_EQ(entry.Status, ZipStatus::Ok);
-}
-
-// The windows of one complete member: in order, without gaps, none larger than
-// the window, First on the first only and Last on the last only.
-void ExpectWellFormedWindows(const CollectingHook& hook, std::uint32_t size) {
-  ASSERT_FALSE(hook.Windows.empty());
-  std::uint64_t offset = 0;
-  for (std::size_t i = 0; i < hook.Windows.size(); ++i) {
-    const SeenWindow& w = hook.Windows[i];
-    SCOPED_TRACE(i);
-    EXPECT_EQ(w.Offset, offset);
-    EXPECT_LE(w.Data.size(), kWindow);
-    EXPECT_EQ(w.First, i == 0);
-    EXPECT_EQ(w.Last, i + 1 == hook.Windows.size());
-    EXPECT_EQ(w.UncompressedSize, size);
-    offset += w.Data.size();
+  // Opens a one-member archive written to `folder` and leaves `entry` on it.
+  void OpenSingle(const TempFolder& folder, const Bytes& archive, ZipEntry& entry) const {
+    const auto path = folder / "single.zip";
+    WriteFileBytes(path, archive);
+    GetParam().ApplyTo(entry);
+    ZipOpen(path, entry);
+    ASSERT_EQ(entry.Status, ZipStatus::Ok);
   }
-}
+
+  ExtractedArchive Extract(const TempFolder& folder, const Bytes& archive,
+                           std::uint64_t memberLimit = kZipMemberLimit) const {
+    return ExtractAll(folder, archive, memberLimit, GetParam());
+  }
+
+  // The windows of one complete member: in order, without gaps, every one
+  // but the last full, First on the first only and Last on the last only.
+  void ExpectWellFormedWindows(const CollectingHook& hook, std::uint32_t size) const {
+    ASSERT_FALSE(hook.Windows.empty());
+    std::uint64_t offset = 0;
+    for (std::size_t i = 0; i < hook.Windows.size(); ++i) {
+      const SeenWindow& w = hook.Windows[i];
+      const bool last = i + 1 == hook.Windows.size();
+      ASSERT_EQ(w.Offset, offset) << "window " << i;
+      if (last) {
+        ASSERT_LE(w.Data.size(), Window()) << "window " << i;
+      } else {
+        ASSERT_EQ(w.Data.size(), Window()) << "window " << i;
+      }
+      ASSERT_EQ(w.First, i == 0) << "window " << i;
+      ASSERT_EQ(w.Last, last) << "window " << i;
+      ASSERT_EQ(w.UncompressedSize, size) << "window " << i;
+      offset += w.Data.size();
+    }
+  }
+};
 
 struct SizeCase {
   std::size_t size;
@@ -43,7 +59,8 @@ struct SizeCase {
   bool noise;  // incompressible content
 };
 
-TEST(ZipExtract, DeliversEveryMemberExactlyInOrderedWindows) {
+TEST_P(ZipExtractAt, DeliversEveryMemberExactlyInOrderedWindows) {
+  const std::size_t kWindow = Window();
   const SizeCase cases[] = {
       {1, false, false},          {1, true, false},
       {kWindow - 1, false, true}, {kWindow - 1, true, true},
@@ -54,6 +71,7 @@ TEST(ZipExtract, DeliversEveryMemberExactlyInOrderedWindows) {
   };
   TempFolder folder;
   for (const SizeCase& c : cases) {
+    if (c.size == 0) continue;  // "one byte below a window of one byte"
     SCOPED_TRACE(testing::Message() << c.size << (c.deflated ? " deflated" : " stored")
                                     << (c.noise ? " noise" : " text"));
     const Bytes data = c.noise ? Noise(c.size) : Text(c.size);
@@ -82,7 +100,7 @@ TEST(ZipExtract, DeliversEveryMemberExactlyInOrderedWindows) {
   }
 }
 
-TEST(ZipExtract, EmptyMembers) {
+TEST_P(ZipExtractAt, EmptyMembers) {
   TempFolder folder;
   {
     SCOPED_TRACE("stored, compressed size 0: nothing to read");
@@ -110,7 +128,7 @@ TEST(ZipExtract, EmptyMembers) {
   }
 }
 
-TEST(ZipExtract, LocalLengthsPlaceTheData) {
+TEST_P(ZipExtractAt, LocalLengthsPlaceTheData) {
   const Bytes data = Text(5000);
   ZipWriter writer;
   ZipMemberSpec& member = writer.AddDeflated("long-extra.exe", data).Last();
@@ -119,7 +137,7 @@ TEST(ZipExtract, LocalLengthsPlaceTheData) {
   member.CentralComment = "a member comment";
   writer.AddStored("after.com", ToBytes("next"));
   TempFolder folder;
-  const ExtractedArchive result = ExtractAll(folder, writer.Build());
+  const ExtractedArchive result = Extract(folder, writer.Build());
   ASSERT_EQ(result.Members.size(), 2u);
   EXPECT_EQ(result.Members[0].Result, ZipExtractResult::Ok);
   EXPECT_EQ(result.Members[0].Data, data);
@@ -127,7 +145,7 @@ TEST(ZipExtract, LocalLengthsPlaceTheData) {
   EXPECT_EQ(result.Members[1].Data, ToBytes("next"));
 }
 
-TEST(ZipExtract, ProgressAndPumpOncePerWindow) {
+TEST_P(ZipExtractAt, ProgressAndPumpOncePerWindow) {
   const Bytes data = Text(70000);
   ZipWriter writer;
   writer.AddDeflated("p.exe", data);
@@ -140,19 +158,23 @@ TEST(ZipExtract, ProgressAndPumpOncePerWindow) {
   OpenSingle(folder, writer.Build(), entry);
   CollectingHook hook;
   ASSERT_EQ(ZipExtract(entry, hook), ZipExtractResult::Ok);
-  const std::vector<std::pair<std::uint64_t, std::uint32_t>> expected = {
-      {kWindow, 70000}, {2 * kWindow, 70000}, {70000, 70000}};
+  // Once per full window, then once for what is left (nothing, when the
+  // member fills its last window exactly).
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> expected;
+  for (std::uint64_t out = Window(); out <= 70000; out += Window()) expected.emplace_back(out, 70000);
+  expected.emplace_back(70000, 70000);
   EXPECT_EQ(progress, expected);
-  EXPECT_EQ(pumps, 3);
+  EXPECT_EQ(pumps, static_cast<int>(expected.size()));
 }
 
-TEST(ZipExtract, HookStopsTheMember) {
+TEST_P(ZipExtractAt, HookStopsTheMember) {
   ZipWriter writer;
   writer.AddStored("s.exe", Noise(100000)).AddDeflated("d.exe", Text(100000));
   TempFolder folder;
   const auto path = folder / "stop.zip";
   WriteFileBytes(path, writer.Build());
   ZipEntry entry;
+  GetParam().ApplyTo(entry);
   ZipOpen(path, entry);
   for (int member = 0; member < 2; ++member) {
     ASSERT_EQ(entry.Status, ZipStatus::Ok);
@@ -173,7 +195,8 @@ struct LimitCase {
   ZipExtractResult result;
 };
 
-TEST(ZipExtract, MemberLimitCutsTheOutput) {
+TEST_P(ZipExtractAt, MemberLimitCutsTheOutput) {
+  const std::size_t kWindow = Window();
   const LimitCase cases[] = {
       {"deflated, far above", true, 300000, kWindow + 100, ZipExtractResult::Limit},
       {"stored, far above", false, 300000, kWindow + 100, ZipExtractResult::Limit},
@@ -191,7 +214,7 @@ TEST(ZipExtract, MemberLimitCutsTheOutput) {
     } else {
       writer.AddStored("bomb.exe", data);
     }
-    const ExtractedArchive result = ExtractAll(folder, writer.Build(), c.limit);
+    const ExtractedArchive result = Extract(folder, writer.Build(), c.limit);
     ASSERT_EQ(result.Members.size(), 1u);
     EXPECT_EQ(result.Members[0].Result, c.result);
     const std::size_t expected = std::min<std::size_t>(c.size, c.limit);
@@ -199,15 +222,17 @@ TEST(ZipExtract, MemberLimitCutsTheOutput) {
   }
 }
 
-TEST(ZipExtract, DefaultLimits) {
+TEST(ZipExtract, DefaultLimitsAndSizes) {
   EXPECT_EQ(ZipEntry{}.MemberLimit, std::uint64_t{256} * 1024 * 1024);
+  EXPECT_EQ(ZipEntry{}.InputBlockSize, 32768u);
+  EXPECT_EQ(ZipEntry{}.WindowSize, 32768u);
   EXPECT_EQ(ZipEntry{}.Budget, nullptr);
   EXPECT_EQ(ZipOutputBudget{}.Remaining(), std::uint64_t{1024} * 1024 * 1024);
 }
 
 // Many directory entries that all point at the same deflated data decode it
 // again and again; the shared budget ends that.
-TEST(ZipExtract, SharedBudgetEndsOverlappingMembers) {
+TEST_P(ZipExtractAt, SharedBudgetEndsOverlappingMembers) {
   const Bytes data = Text(100000);
   const auto compressedSize = static_cast<std::uint32_t>(RawDeflate(data).size());
   ZipWriter writer;
@@ -229,6 +254,7 @@ TEST(ZipExtract, SharedBudgetEndsOverlappingMembers) {
   ZipOutputBudget budget(1000000);
   ZipEntry entry;
   entry.Budget = &budget;
+  GetParam().ApplyTo(entry);
   ZipOpen(path, entry);
   std::vector<ZipExtractResult> results;
   std::uint64_t delivered = 0;
@@ -247,7 +273,7 @@ TEST(ZipExtract, SharedBudgetEndsOverlappingMembers) {
 }
 
 // The file scanner hands the same budget to a nested archive's entry.
-TEST(ZipExtract, BudgetIsSharedAcrossEntries) {
+TEST_P(ZipExtractAt, BudgetIsSharedAcrossEntries) {
   const Bytes data = Text(100000);
   ZipWriter writer;
   writer.AddDeflated("m.exe", data);
@@ -259,6 +285,8 @@ TEST(ZipExtract, BudgetIsSharedAcrossEntries) {
   ZipEntry inner;
   outer.Budget = &budget;
   inner.Budget = &budget;
+  GetParam().ApplyTo(outer);
+  GetParam().ApplyTo(inner);
   ZipOpen(path, outer);
   ZipOpen(path, inner);
   CollectingHook outerHook;
@@ -268,6 +296,9 @@ TEST(ZipExtract, BudgetIsSharedAcrossEntries) {
   EXPECT_EQ(innerHook.Joined(), Bytes(data.begin(), data.begin() + 50000));
   EXPECT_FALSE(innerHook.Windows.back().Last);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZipExtractAt, ::testing::ValuesIn(ZipSizesToTry()),
+                         [](const ::testing::TestParamInfo<ZipSizes>& info) { return ZipSizesName(info.param); });
 
 }  // namespace
 }  // namespace kv::test

@@ -60,7 +60,10 @@ struct HostileCase {
   std::function<Bytes()> data;
 };
 
-TEST(ZipHostile, CraftedMembers) {
+// The crafted members at each pair of input block and window sizes.
+class ZipHostileAt : public ::testing::TestWithParam<ZipSizes> {};
+
+TEST_P(ZipHostileAt, CraftedMembers) {
   const HostileCase cases[] = {
       {"deflate stream that never ends",
        [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = NeverEndingDeflate(20000); }); },
@@ -134,7 +137,7 @@ TEST(ZipHostile, CraftedMembers) {
   TempFolder folder;
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const ExtractedArchive result = ExtractAll(folder, c.build());
+    const ExtractedArchive result = ExtractAll(folder, c.build(), kZipMemberLimit, GetParam());
     ASSERT_EQ(result.OpenStatus, ZipStatus::Ok);
     ASSERT_EQ(result.Members.size(), 2u);
     if (c.crafted) {
@@ -240,6 +243,9 @@ TEST(ZipHostile, EveryPrefixOfAnArchiveIsRefused) {
     EXPECT_EQ(entry.Status, expected) << keep;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZipHostileAt, ::testing::ValuesIn(ZipSizesToTry()),
+                         [](const ::testing::TestParamInfo<ZipSizes>& info) { return ZipSizesName(info.param); });
 
 }  // namespace
 }  // namespace kv::test

@@ -69,10 +69,25 @@ Bytes CollectingHook::Joined() const {
   return out;
 }
 
-ExtractedArchive ExtractAll(const std::filesystem::path& path, std::uint64_t memberLimit) {
+std::vector<ZipSizes> ZipSizesToTry() {
+  std::vector<ZipSizes> all;
+  for (const std::size_t block : {1, 7, 4000, 32768}) {
+    for (const std::size_t window : {1, 7, 4000, 32768}) all.push_back({block, window});
+  }
+  return all;
+}
+
+std::string ZipSizesName(const ZipSizes& sizes) {
+  return "Block" + std::to_string(sizes.InputBlock) + "Window" + std::to_string(sizes.Window);
+}
+
+void PrintTo(const ZipSizes& sizes, std::ostream* out) { *out << ZipSizesName(sizes); }
+
+ExtractedArchive ExtractAll(const std::filesystem::path& path, std::uint64_t memberLimit, const ZipSizes& sizes) {
   ExtractedArchive result;
   ZipEntry entry;
   entry.MemberLimit = memberLimit;
+  sizes.ApplyTo(entry);
   ZipOpen(path, entry);
   result.OpenStatus = entry.Status;
   while (entry.Status == ZipStatus::Ok) {
@@ -90,10 +105,11 @@ ExtractedArchive ExtractAll(const std::filesystem::path& path, std::uint64_t mem
   return result;
 }
 
-ExtractedArchive ExtractAll(const TempFolder& folder, const Bytes& archive, std::uint64_t memberLimit) {
+ExtractedArchive ExtractAll(const TempFolder& folder, const Bytes& archive, std::uint64_t memberLimit,
+                            const ZipSizes& sizes) {
   const auto path = folder / "archive.zip";
   WriteFileBytes(path, archive);
-  return ExtractAll(path, memberLimit);
+  return ExtractAll(path, memberLimit, sizes);
 }
 
 int RunTool(const std::vector<std::string>& argv, const std::filesystem::path& folder,

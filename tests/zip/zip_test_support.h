@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,13 +73,32 @@ struct ExtractedArchive {
   std::vector<ExtractedMember> Members;
 };
 
+// The reader's input block and window sizes for one run of a test table.
+struct ZipSizes {
+  std::size_t InputBlock = kZipInputBlockSize;
+  std::size_t Window = kZipWindowSize;
+
+  void ApplyTo(ZipEntry& entry) const {
+    entry.InputBlockSize = InputBlock;
+    entry.WindowSize = Window;
+  }
+};
+
+// The decoding tables run at each of these: the designed sizes, and sizes
+// that split records, deflate blocks and windows across every kind of read
+// boundary (a byte at a time, odd small sizes, the matcher's 4000 bytes).
+std::vector<ZipSizes> ZipSizesToTry();
+// "Block7Window4000": a test name part and how the sizes are printed.
+std::string ZipSizesName(const ZipSizes& sizes);
+void PrintTo(const ZipSizes& sizes, std::ostream* out);
+
 // Opens `path` and extracts every member in the reader's calling order.
 ExtractedArchive ExtractAll(const std::filesystem::path& path,
-                            std::uint64_t memberLimit = kZipMemberLimit);
+                            std::uint64_t memberLimit = kZipMemberLimit, const ZipSizes& sizes = {});
 
 // Writes `archive` to `folder`/name and extracts it.
 ExtractedArchive ExtractAll(const TempFolder& folder, const Bytes& archive,
-                            std::uint64_t memberLimit = kZipMemberLimit);
+                            std::uint64_t memberLimit = kZipMemberLimit, const ZipSizes& sizes = {});
 
 // Runs `argv` (argv[0] found on PATH) in `folder`, with stdin from `input` when
 // given; returns the exit status, or -1 when it could not be run.

@@ -38,7 +38,10 @@ class ZipTool : public testing::Test {
   std::vector<std::pair<std::string, Bytes>> inputs_;
 };
 
-TEST_F(ZipTool, EveryMemberReadsBackAsItWent) {
+// The real tool's archives read back at each pair of input block and window sizes.
+class ZipToolAt : public ZipTool, public testing::WithParamInterface<ZipSizes> {};
+
+TEST_P(ZipToolAt, EveryMemberReadsBackAsItWent) {
   AddInput("text.exe", Text(200000));
   AddInput("noise.com", Noise(70000));
   AddInput("empty.com", {});
@@ -47,7 +50,7 @@ TEST_F(ZipTool, EveryMemberReadsBackAsItWent) {
   for (const auto& level : levels) {
     SCOPED_TRACE(level[0]);
     std::filesystem::remove(folder_ / "made.zip");
-    const ExtractedArchive result = ExtractAll(MakeArchive(level));
+    const ExtractedArchive result = ExtractAll(MakeArchive(level), kZipMemberLimit, GetParam());
     ASSERT_EQ(result.OpenStatus, ZipStatus::Ok);
     ASSERT_EQ(result.Members.size(), inputs_.size() + 1);
     EXPECT_EQ(result.Members[0].Name, "sub/");
@@ -62,6 +65,9 @@ TEST_F(ZipTool, EveryMemberReadsBackAsItWent) {
     EXPECT_EQ(result.FinalStatus, ZipStatus::NoMoreMembers);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZipToolAt, ::testing::ValuesIn(ZipSizesToTry()),
+                         [](const ::testing::TestParamInfo<ZipSizes>& info) { return ZipSizesName(info.param); });
 
 TEST_F(ZipTool, StoredAndDeflatedMembersSideBySide) {
   AddInput("text.exe", Text(200000));
