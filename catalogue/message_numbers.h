@@ -172,6 +172,8 @@ inline constexpr MessageNumber kSetupInstall = 413;          // Button1
 inline constexpr MessageNumber kLogNotWritten = 450;
 inline constexpr MessageNumber kFileNotWritten = 451;
 inline constexpr MessageNumber kFileNotRead = 452;
+// Scheduler dialog: after a field's text in quotes, when it is no whole number.
+inline constexpr MessageNumber kNotAWholeNumber = 453;
 
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
@@ -207,7 +209,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSetupSpaceFree, kSetupOptionsHeading, kSetupResidentDriver, kSetupWelcome,
     kSetupInstructions, kSetupResidentDriverNote, kSetupCopyingNote, kSetupDestinationFolder,
     kSetupLanguage, kSetupChooseFolder, kSetupInstall,
-    kLogNotWritten, kFileNotWritten, kFileNotRead,
+    kLogNotWritten, kFileNotWritten, kFileNotRead, kNotAWholeNumber,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

@@ -177,7 +177,7 @@ TEST_F(SchedulerDialogTest, OkWithATextThatIsNoNumberShowsTheErrorAndStoresNothi
     dialog.Button2Click();
     ASSERT_EQ(errors.size(), 1u) << hour << ":" << minute;
     const std::string wrong = std::string(hour) == "10" ? minute : hour;
-    EXPECT_NE(errors[0].find("'" + wrong + "'"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0], "'" + wrong + "' m453") << "the text in quotes, then the catalogue's reason";
     EXPECT_EQ(dialog.result(), 0) << "the dialog has not ended";
     EXPECT_EQ(Stored(), before);
   }

@@ -26,10 +26,6 @@ std::optional<std::int32_t> WholeNumber(const QLineEdit& field) {
   return ParseProfileInteger(field.text().trimmed().toStdString());
 }
 
-std::string ConversionError(const QLineEdit& field) {
-  return "'" + field.text().toStdString() + "' is not a valid whole number";
-}
-
 }  // namespace
 
 TForm2::TForm2(SchedulerDialogServices services, QWidget* parent)
@@ -178,6 +174,11 @@ void TForm2::showEvent(QShowEvent* event) {
 
 QString TForm2::Text(MessageNumber number) const {
   return services_.MessageText ? QString::fromStdString(services_.MessageText(number)) : QString();
+}
+
+// The field's text in quotes, then why it is no number.
+std::string TForm2::ConversionError(const QLineEdit& field) const {
+  return "'" + field.text().toStdString() + "' " + Text(msg::kNotAWholeNumber).toStdString();
 }
 
 void TForm2::ShowError(const std::string& text) {

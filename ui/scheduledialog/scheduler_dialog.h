@@ -79,6 +79,7 @@ class TForm2 : public QDialog {
   void CreateControls();
   QString Text(MessageNumber number) const;
   void ShowError(const std::string& text);
+  std::string ConversionError(const QLineEdit& field) const;
 
   SchedulerDialogServices services_;
   QLabel* image1_ = nullptr;
