@@ -12,6 +12,10 @@
 
 #include <sodium.h>
 
+#include "platform/files/descriptor.h"
+#include "platform/files/file_reads.h"
+#include "platform/files/file_writes.h"
+
 namespace kv {
 
 namespace {
@@ -21,26 +25,19 @@ std::runtime_error SystemError(const std::filesystem::path& path, const std::str
 }
 
 void WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, mode_t mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!fd.IsOpen()) {
     if (errno == EEXIST) throw std::runtime_error(path.string() + ": exists already; a key file is never replaced");
     throw SystemError(path, "cannot be created");
   }
-  bool ok = ::fchmod(fd, mode) == 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  const int saved = errno;
-  ::close(fd);
-  if (!ok) {
+  std::error_code error;
+  if (::fchmod(fd.Get(), mode) != 0) error = {errno, std::generic_category()};
+  if (!error) error = WriteAll(fd.Get(), bytes);
+  if (!error && ::fsync(fd.Get()) != 0) error = {errno, std::generic_category()};
+  if (const std::error_code closed = fd.Close(); !error) error = closed;
+  if (error) {
     ::unlink(path.c_str());
-    errno = saved;
-    throw SystemError(path, "cannot be written");
+    throw std::runtime_error(path.string() + ": cannot be written: " + error.message());
   }
 }
 
@@ -64,26 +61,21 @@ void WriteKeyPair(const std::filesystem::path& secretPath, const std::filesystem
 }
 
 UpdateSecretKey ReadSecretKey(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw SystemError(path, "cannot be opened");
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  const OpenedFile file = OpenForReading(path.string());
+  if (file.Error == std::errc::is_a_directory || file.Error == std::errc::invalid_argument) {
     throw std::runtime_error(path.string() + ": not a regular file");
   }
+  if (!file.Ok()) throw std::runtime_error(path.string() + ": cannot be opened: " + file.Error.message());
+  struct stat info {};
+  if (::fstat(file.File.Get(), &info) != 0) throw SystemError(path, "cannot be opened");
   if ((info.st_mode & 077) != 0) {
-    ::close(fd);
     throw std::runtime_error(path.string() + ": others may read or change this secret key; make it private with chmod 600");
   }
   UpdateSecretKey key{};
-  ssize_t n = 0;
-  do {
-    n = ::read(fd, key.data(), key.size());
-  } while (n < 0 && errno == EINTR);
-  char extra = 0;
-  const bool longer = ::read(fd, &extra, 1) > 0;
-  ::close(fd);
-  if (n != static_cast<ssize_t>(key.size()) || longer) {
+  std::uint8_t extra = 0;
+  const bool whole = ReadExactlyAt(file.File.Get(), 0, key);
+  const bool longer = ReadAt(file.File.Get(), key.size(), {&extra, 1}).Count > 0;
+  if (!whole || longer) {
     throw std::runtime_error(path.string() + ": not a secret key from 'kvrelease keygen' (64 bytes)");
   }
   return key;

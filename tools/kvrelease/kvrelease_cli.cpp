@@ -1,8 +1,7 @@
 #include "tools/kvrelease/kvrelease_cli.h"
 
+#include <climits>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -10,6 +9,7 @@
 #include <sodium.h>
 
 #include "catalogue/cp1252.h"
+#include "platform/files/whole_file.h"
 #include "tools/kvrelease/key_files.h"
 #include "tools/kvrelease/release_zip.h"
 #include "update/supportfile/support_file.h"
@@ -68,9 +68,9 @@ std::string PageText(const PackArguments& arguments) {
     if (text.size() < kSupportTextSize) return text;
     return "Karvelon upgrade of " + std::to_string(arguments.files.size()) + " files.";
   }
-  std::ifstream in(*arguments.text, std::ios::binary);
-  if (!in) throw std::runtime_error(*arguments.text + ": cannot be read");
-  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const FileContents file = ReadWholeFile(*arguments.text);
+  if (file.Error) throw std::runtime_error(*arguments.text + ": cannot be read: " + file.Error.message());
+  const std::string& utf8 = file.Bytes;
   Utf8ToCp1252Failure failure;
   const std::optional<std::string> text = Utf8ToCp1252(utf8, &failure);
   if (!text) {
@@ -83,10 +83,11 @@ std::string PageText(const PackArguments& arguments) {
   return *text;
 }
 
+// The support file states the archive's size as a signed 32-bit number.
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path.string() + ": cannot be read");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const FileContents file = ReadWholeFile(path.string(), INT32_MAX);
+  if (file.Error) throw std::runtime_error(path.string() + ": cannot be read: " + file.Error.message());
+  return {file.Bytes.begin(), file.Bytes.end()};
 }
 
 void Pack(const PackArguments& arguments, std::FILE* out) {
@@ -106,9 +107,10 @@ void Pack(const PackArguments& arguments, std::FILE* out) {
   const std::optional<std::vector<std::uint8_t>> signedFile = WriteSupportFile(support, key);
   ::sodium_memzero(key.data(), key.size());
   if (!signedFile) throw std::runtime_error("the support text does not fit");
-  std::ofstream ztl(folder / "ztl", std::ios::binary | std::ios::trunc);
-  ztl.write(reinterpret_cast<const char*>(signedFile->data()), static_cast<std::streamsize>(signedFile->size()));
-  if (!ztl.flush()) throw std::runtime_error((folder / "ztl").string() + ": cannot be written");
+  const WriteStatus written = ReplaceWholeFile(
+      (folder / "ztl").string(),
+      std::string_view(reinterpret_cast<const char*>(signedFile->data()), signedFile->size()));
+  if (!written.Ok()) throw std::runtime_error(written.Message() + ": cannot be written");
   std::fprintf(out, "%s: %zu bytes, %zu files\n%s: signed\n", archive.c_str(), bytes.size(),
                arguments.files.size(), (folder / "ztl").c_str());
 }

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 
 #include <zlib.h>
 
+#include "platform/files/whole_file.h"
 #include "scan/zip/zip_budget.h"
 
 namespace kv {
@@ -40,12 +40,15 @@ void Put32(std::string& out, std::uint32_t value) {
   Put16(out, value >> 16);
 }
 
+// A file to pack: at most what an upgrade unpacks per file.
 std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path.string() + ": cannot be read");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error(path.string() + ": cannot be read");
-  return bytes;
+  FileContents file = ReadWholeFile(path.string(), kZipMemberLimit);
+  if (file.Error == std::errc::file_too_large) {
+    throw std::runtime_error(path.string() + ": larger than the " + std::to_string(kZipMemberLimit >> 20) +
+                             " MiB that an upgrade unpacks per file");
+  }
+  if (file.Error) throw std::runtime_error(path.string() + ": cannot be read: " + file.Error.message());
+  return std::move(file.Bytes);
 }
 
 std::string RawDeflate(const std::string& data) {
@@ -100,10 +103,6 @@ void WriteReleaseZip(const std::filesystem::path& archive, const std::vector<std
     if (!names.insert(entry.name).second) throw std::runtime_error(entry.name + ": given twice");
     if (entry.name.size() > 0xFFFF) throw std::runtime_error(entry.name + ": name too long");
     const std::string data = ReadWhole(file);
-    if (data.size() > kZipMemberLimit) {
-      throw std::runtime_error(file.string() + ": larger than the " + std::to_string(kZipMemberLimit >> 20) +
-                               " MiB that an upgrade unpacks per file");
-    }
     const std::string packed = RawDeflate(data);
     entry.crc = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/files/file_writes.h"
 #include "update/ftp/ftp_data_address.h"
 #include "update/ftp/ftp_reply.h"
 #include "update/ftp/ftp_reply_reader.h"
@@ -18,17 +19,6 @@ namespace {
 constexpr std::size_t kPassiveLineSize = 255;
 
 bool SafeArgumentText(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
-
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -84,7 +74,7 @@ bool FtpSession::FtpConnect(const std::string& host, const std::string& user, co
   }
   server_ = *address;
   SocketResult connected = ConnectTcp(server_, Port, waiter_);
-  if (!connected.fd.Valid()) {
+  if (!connected.fd.IsOpen()) {
     Record(connected.error);
     CloseControl();
     return false;
@@ -102,7 +92,7 @@ bool FtpSession::FtpCommand(const std::string& line) {
   DrainFtpLines(control_->lines, [this] { ReplyLine(); });
   if (!SendCommand(line, std::nullopt)) return false;
   const bool success = ReadReply();
-  if ((data_ || listening_.Valid()) && FtpReplyPreliminary(replyCode_)) transferPending_ = true;
+  if ((data_ || listening_.IsOpen()) && FtpReplyPreliminary(replyCode_)) transferPending_ = true;
   return success;
 }
 
@@ -121,12 +111,12 @@ bool FtpSession::OpenActiveData() {
   }
   std::uint16_t port = 0;
   SocketResult listening = ListenTcp(*local, port);
-  if (!listening.fd.Valid()) {
+  if (!listening.fd.IsOpen()) {
     Record(listening.error);
     return false;
   }
   listening_ = std::move(listening.fd);
-  data_ = std::make_unique<Connection>(UniqueFd(), waiter_);
+  data_ = std::make_unique<Connection>(Descriptor(), waiter_);
   FtpCommand("PORT " + FtpPortArgument(*local, port));
   return true;
 }
@@ -139,13 +129,13 @@ bool FtpSession::OpenPassiveData() {
   if (!port) return false;
   SocketResult connected = ConnectTcp(server_, *port, waiter_);
   Record(connected.error);
-  if (!connected.fd.Valid() || connected.cancelled) return false;
+  if (!connected.fd.IsOpen() || connected.cancelled) return false;
   data_ = std::make_unique<Connection>(std::move(connected.fd), waiter_);
   return true;
 }
 
 bool FtpSession::FtpAcceptData() {
-  if (!data_ || !listening_.Valid()) return true;
+  if (!data_ || !listening_.IsOpen()) return true;
   SocketResult accepted = AcceptFrom(listening_.Get(), server_, waiter_);
   Record(accepted.error);
   data_->fd = std::move(accepted.fd);
@@ -164,8 +154,8 @@ bool FtpSession::FtpReadDataLine(std::string& line, std::size_t size) {
 FtpFileResult FtpSession::FtpReceiveFile(const std::string& path, std::uint64_t sizeLimit) {
   byteSum_ = 0;
   byteCount_ = 0;
-  const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-  if (!file.Valid()) return FtpFileResult::NotCreated;
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!file.IsOpen()) return FtpFileResult::NotCreated;
   if (!data_) return FtpFileResult::Received;
   bool writeFailed = false;
   for (;;) {
@@ -176,10 +166,12 @@ FtpFileResult FtpSession::FtpReceiveFile(const std::string& path, std::uint64_t 
     if (OnProgress) {
       OnProgress(byteCount_ > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(byteCount_));
     }
-    if (!writeFailed && !WriteAll(file.Get(), block.data(), block.size())) writeFailed = true;
+    if (!writeFailed && WriteAll(file.Get(), block)) writeFailed = true;
     for (const std::uint8_t byte : block) byteSum_ += byte;
   }
   Record(data_->stream.Error());
+  // Some file systems report a failed write only when the file is closed.
+  if (file.Close()) writeFailed = true;
   return writeFailed ? FtpFileResult::WriteFailed : FtpFileResult::Received;
 }
 

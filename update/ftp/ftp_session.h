@@ -120,9 +120,9 @@ class FtpSession {
  private:
   // One connection with its buffers; created per connection, freed with it.
   struct Connection {
-    explicit Connection(UniqueFd socket, FtpWaiter& waiter)
+    explicit Connection(Descriptor socket, FtpWaiter& waiter)
         : fd(std::move(socket)), source(fd, waiter), stream(source), lines(stream) {}
-    UniqueFd fd;
+    Descriptor fd;
     FtpSocketSource source;
     FtpByteStream stream;
     FtpLineReader lines;
@@ -139,7 +139,7 @@ class FtpSession {
   FtpWaiter waiter_;
   std::unique_ptr<Connection> control_;
   std::unique_ptr<Connection> data_;
-  UniqueFd listening_;
+  Descriptor listening_;
   in_addr server_{};
   int replyCode_ = -1;
   bool transferPending_ = false;  // a preliminary reply awaits its completion reply

@@ -12,22 +12,6 @@
 
 namespace kv {
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) Reset(other.Release());
-  return *this;
-}
-
-int UniqueFd::Release() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
-void UniqueFd::Reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
 namespace {
 
 SocketResult Failure(int error) {
@@ -36,7 +20,7 @@ SocketResult Failure(int error) {
   return result;
 }
 
-UniqueFd NewTcpSocket() { return UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)); }
+Descriptor NewTcpSocket() { return Descriptor(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)); }
 
 sockaddr_in SocketAddress(in_addr address, std::uint16_t port) {
   sockaddr_in where{};
@@ -106,7 +90,7 @@ std::optional<in_addr> ResolveIpv4(const std::string& host, FtpWaiter& waiter, i
 SocketResult ConnectTcp(in_addr address, std::uint16_t port, FtpWaiter& waiter) {
   SocketResult result;
   result.fd = NewTcpSocket();
-  if (!result.fd.Valid()) return Failure(errno);
+  if (!result.fd.IsOpen()) return Failure(errno);
   const sockaddr_in where = SocketAddress(address, port);
   if (::connect(result.fd.Get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0) return result;
   if (errno != EINPROGRESS && errno != EINTR) return Failure(errno);
@@ -130,7 +114,7 @@ SocketResult ConnectTcp(in_addr address, std::uint16_t port, FtpWaiter& waiter) 
 SocketResult ListenTcp(in_addr local, std::uint16_t& port) {
   SocketResult result;
   result.fd = NewTcpSocket();
-  if (!result.fd.Valid()) return Failure(errno);
+  if (!result.fd.IsOpen()) return Failure(errno);
   const sockaddr_in where = SocketAddress(local, 0);
   if (::bind(result.fd.Get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) return Failure(errno);
   sockaddr_in bound{};
@@ -145,8 +129,8 @@ SocketResult AcceptFrom(int listening, in_addr expectedPeer, FtpWaiter& waiter) 
   for (;;) {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    UniqueFd fd(::accept4(listening, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (fd.Valid()) {
+    Descriptor fd(::accept4(listening, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (fd.IsOpen()) {
       if (peer.sin_family == AF_INET && peer.sin_addr.s_addr == expectedPeer.s_addr) {
         SocketResult result;
         result.fd = std::move(fd);

@@ -9,35 +9,16 @@
 #include <span>
 #include <string>
 
+#include "platform/files/descriptor.h"
 #include "update/ftp/ftp_byte_stream.h"
 #include "update/ftp/ftp_waiter.h"
 
 namespace kv {
 
-// An owned file descriptor, closed when dropped.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { Reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  int Release();
-  void Reset(int fd = -1);
-
- private:
-  int fd_ = -1;
-};
-
 // The outcome of a socket step; `error` is the system's code of a failure
 // (kFtpCancelError when the user cancelled).
 struct SocketResult {
-  UniqueFd fd;
+  Descriptor fd;
   int error = 0;
   bool cancelled = false;
 };
@@ -75,11 +56,11 @@ std::optional<in_addr> PeerAddress(int fd);
 // wait is cancelled ends the same way.
 class FtpSocketSource : public FtpByteSource {
  public:
-  FtpSocketSource(const UniqueFd& fd, FtpWaiter& waiter) : fd_(fd), waiter_(waiter) {}
+  FtpSocketSource(const Descriptor& fd, FtpWaiter& waiter) : fd_(fd), waiter_(waiter) {}
   FtpReceived Receive(std::span<std::uint8_t> into, bool mayWait) override;
 
  private:
-  const UniqueFd& fd_;
+  const Descriptor& fd_;
   FtpWaiter& waiter_;
 };
 

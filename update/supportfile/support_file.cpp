@@ -9,6 +9,8 @@
 
 #include <sodium.h>
 
+#include "platform/files/file_reads.h"
+
 namespace kv {
 
 namespace {
@@ -71,21 +73,18 @@ ArchiveHash HashBytes(std::span<const std::uint8_t> bytes) {
 
 std::optional<ArchiveHash> HashFile(const std::filesystem::path& path) {
   StartSodium();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const OpenedFile file = OpenForReading(path.string());
+  if (!file.Ok()) return std::nullopt;
   crypto_generichash_state state;
   ::crypto_generichash_init(&state, nullptr, 0, kArchiveHashSize);
   std::vector<std::uint8_t> block(65536);
-  bool failed = false;
-  for (;;) {
-    const ssize_t n = ::read(fd, block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failed = true;
-    if (n <= 0) break;
-    ::crypto_generichash_update(&state, block.data(), static_cast<std::size_t>(n));
+  for (std::uint64_t offset = 0;;) {
+    const TransferCount read = ReadAt(file.File.Get(), offset, block);
+    if (read.Error) return std::nullopt;
+    if (read.Count == 0) break;
+    ::crypto_generichash_update(&state, block.data(), read.Count);
+    offset += read.Count;
   }
-  ::close(fd);
-  if (failed) return std::nullopt;
   ArchiveHash hash{};
   ::crypto_generichash_final(&state, hash.data(), hash.size());
   return hash;

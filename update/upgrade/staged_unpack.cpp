@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/files/descriptor.h"
 #include "scan/zip/zip_writing_hook.h"
 #include "update/upgrade/member_names.h"
 
@@ -41,20 +42,17 @@ std::int32_t StagedUnpack::Stage(ZipEntry& entry) {
   file.name = entry.Name;
   file.target = folder_ + entry.Name;
   std::string pattern = FolderOf(file.target) + ".kvupgrade-XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return kStageNoTempFile;
+  Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!fd.IsOpen()) return kStageNoTempFile;
   file.temporary = pattern;
   staged_.push_back(file);  // removed again by the destructor unless committed
 
-  ZipWritingHook hook(fd);
-  constexpr std::int32_t kExtracted = static_cast<std::int32_t>(ZipExtractResult::Ok);
-  std::int32_t result = static_cast<std::int32_t>(ZipExtract(entry, hook));
-  if (result == kExtracted &&
-      (::fchmod(fd, NewFileMode(entry, file.target)) != 0 || ::fsync(fd) != 0)) {
-    result = kStageNotWritten;
-  }
-  if (::close(fd) != 0 && result == kExtracted) result = kStageNotWritten;
-  return result;
+  ZipWritingHook hook(fd.Get());
+  const ZipExtractResult extracted = ZipExtract(entry, hook);
+  if (extracted != ZipExtractResult::Ok) return static_cast<std::int32_t>(extracted);
+  if (::fchmod(fd.Get(), NewFileMode(entry, file.target)) != 0 || ::fsync(fd.Get()) != 0) return kStageNotWritten;
+  if (fd.Close()) return kStageNotWritten;
+  return kStaged;
 }
 
 bool StagedUnpack::Commit(std::string& failedName, std::int32_t& result) {

@@ -24,7 +24,9 @@
 
 namespace kv {
 
-// Results of Stage besides those of ZipExtract.
+// Results of Stage: kStaged (ZipExtractResult::Ok's number), the number of
+// another ZipExtractResult, or one of these.
+inline constexpr std::int32_t kStaged = 0;
 inline constexpr std::int32_t kStageRefusedName = -5;  // the name would leave the program folder
 inline constexpr std::int32_t kStageNoTempFile = -6;   // no temporary file beside the target
 inline constexpr std::int32_t kStageNotWritten = -7;   // the file could not be written to the disk
@@ -39,14 +41,14 @@ class StagedUnpack {
   StagedUnpack& operator=(const StagedUnpack&) = delete;
 
   // Extracts the current member of `entry` into a temporary file for the
-  // target programFolder + entry.Name. 0 when it worked, else the result of
-  // ZipExtract or one of the kStage codes.
-  std::int32_t Stage(ZipEntry& entry);
+  // target programFolder + entry.Name. kStaged when it worked, else the
+  // number of ZipExtract's result or one of the kStage codes.
+  [[nodiscard]] std::int32_t Stage(ZipEntry& entry);
 
   // Renames every staged file over its target, in the order staged. False
   // when a target cannot be replaced; `failedName` and `result` then tell
   // which and why (kStageNotReplaced).
-  bool Commit(std::string& failedName, std::int32_t& result);
+  [[nodiscard]] bool Commit(std::string& failedName, std::int32_t& result);
 
  private:
   struct Staged {

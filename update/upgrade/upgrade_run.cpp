@@ -1,9 +1,8 @@
 #include "update/upgrade/upgrade_run.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "platform/files/file_reads.h"
 #include "scan/zip/zip_reader.h"
 #include "update/upgrade/staged_unpack.h"
 #include "update/upgrade/upgrade_texts.h"
@@ -17,13 +16,15 @@ namespace {
 // Lines are taken from the FTP client as at most this many characters.
 constexpr std::size_t kLineSize = 255;
 
-// Reads at most `limit` bytes of a file; nullopt when it cannot be opened.
+// Reads at most `limit` bytes of a regular file; nullopt when it cannot be
+// opened or read.
 std::optional<std::vector<std::uint8_t>> ReadFileStart(const std::string& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  const OpenedFile file = OpenForReading(path);
+  if (!file.Ok()) return std::nullopt;
   std::vector<std::uint8_t> bytes(limit);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  const TransferCount read = ReadAt(file.File.Get(), 0, bytes);
+  if (read.Error) return std::nullopt;
+  bytes.resize(read.Count);
   return bytes;
 }
 
@@ -241,7 +242,7 @@ bool Upgrade::Unpack(UpgradeOutcome& outcome) {
   while (entry.Status == ZipStatus::Ok) {
     const std::string name = entry.Name;
     const std::int32_t result = staged.Stage(entry);
-    if (result != 0) {
+    if (result != kStaged) {
       MemberFailed(name, result, outcome);
       ZipClose(entry);
       return false;
