@@ -155,7 +155,10 @@ TEST_P(Label6Test, ALongCaptionIsDrawnSmallerAndPlain) {
 
 // "Usa Timer" and "Use timer" fit; "Timer nutzen" does not.
 INSTANTIATE_TEST_SUITE_P(Languages, Label6Test,
-                         testing::Values(LanguageCase{1, false}, LanguageCase{2, false}, LanguageCase{4, true}));
+                         testing::Values(LanguageCase{1, false}, LanguageCase{2, false}, LanguageCase{4, true}),
+                         [](const testing::TestParamInfo<LanguageCase>& info) {
+                           return "Language" + std::to_string(info.param.language);
+                         });
 
 struct DepthCase {
   int depth;
@@ -191,7 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Depths, DepthTest,
                          testing::Values(DepthCase{32, true, true, true, false, QColor()},
                                          DepthCase{16, true, true, true, false, QColor()},
                                          DepthCase{8, true, false, true, false, QColor(Qt::black)},
-                                         DepthCase{4, false, false, false, true, QColor(Qt::white)}));
+                                         DepthCase{4, false, false, false, true, QColor(Qt::white)}),
+                         [](const testing::TestParamInfo<DepthCase>& info) {
+                           return std::to_string(info.param.depth) + "BitsPerPixel";
+                         });
 
 TEST_F(StartTest, MissingPictureFilesAreReportedAndTheStartGoesOn) {
   std::filesystem::remove(ProgramFolder() + "40.bmp");
