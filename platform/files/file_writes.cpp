@@ -10,17 +10,19 @@ namespace {
 
 constexpr std::uint64_t kLastOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
 
-// One step of a write: how many bytes went, or the reason none did.
+// Why a write step moved nothing. Without a reason from the system, nothing
+// more fits.
 std::error_code StepFailure(ssize_t written) {
-  if (written < 0) return {errno, std::generic_category()};
-  return std::make_error_code(std::errc::io_error);  // nothing moved, no reason given
+  if (written < 0 && errno != 0) return {errno, std::generic_category()};
+  return std::make_error_code(std::errc::no_space_on_device);
 }
 
 }  // namespace
 
-std::error_code WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+std::error_code WriteAll(int fd, std::span<const std::uint8_t> bytes, const WriteStep& step) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    errno = 0;
+    const ssize_t written = step ? step(fd, bytes.data(), bytes.size()) : ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return StepFailure(written);
     bytes = bytes.subspan(static_cast<std::size_t>(written));
@@ -40,6 +42,7 @@ TransferCount WriteAt(int fd, std::uint64_t offset, std::span<const std::uint8_t
       written.Error = std::make_error_code(std::errc::file_too_large);
       break;
     }
+    errno = 0;
     const ssize_t put =
         ::pwrite(fd, bytes.data() + written.Count, bytes.size() - written.Count, static_cast<off_t>(at));
     if (put < 0 && errno == EINTR) continue;

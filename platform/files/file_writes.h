@@ -3,8 +3,11 @@
 // pipe, a nearly full disk); these go on until everything is written and
 // report the first failure, so a caller never takes a cut file for a whole one.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -13,10 +16,15 @@
 
 namespace kv {
 
-// Writes all of `bytes` at the descriptor's position. Empty when everything
-// was written; otherwise the system's reason (io_error when a write moved
-// nothing without saying why).
-[[nodiscard]] std::error_code WriteAll(int fd, std::span<const std::uint8_t> bytes);
+// One write(2): the bytes written, or -1 with errno. Tests put a stand-in in
+// its place to make a disk fill up part-way through a file.
+using WriteStep = std::function<ssize_t(int fd, const void* data, std::size_t count)>;
+
+// Writes all of `bytes` at the descriptor's position, through `step` when one
+// is given. Empty when everything was written; otherwise the system's reason
+// (no_space_on_device when a write moved nothing without saying why: nothing
+// more fits).
+[[nodiscard]] std::error_code WriteAll(int fd, std::span<const std::uint8_t> bytes, const WriteStep& step = {});
 [[nodiscard]] std::error_code WriteAll(int fd, std::string_view bytes);
 
 // Writes `bytes` at `offset` without moving the descriptor's position; the

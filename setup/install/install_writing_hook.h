@@ -12,18 +12,16 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/files/file_writes.h"
 #include "scan/zip/zip_window.h"
 
 namespace kv {
 
-// write(2) or a stand-in with its contract: the bytes written, or -1 with
-// errno. Empty means write(2).
-using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t count)>;
-
 class InstallWritingHook : public ZipWindowHook {
  public:
   // `written` is called after each window with the number of bytes it held.
-  InstallWritingHook(int fd, WriteFunction write, std::function<void(std::size_t)> written)
+  // `write` is write(2) or a stand-in with its contract; empty means write(2).
+  InstallWritingHook(int fd, WriteStep write, std::function<void(std::size_t)> written)
       : fd_(fd), write_(std::move(write)), written_(std::move(written)) {}
 
   bool FlushWindow(const ZipWindow& window) override;
@@ -35,7 +33,7 @@ class InstallWritingHook : public ZipWindowHook {
 
  private:
   int fd_;
-  WriteFunction write_;
+  WriteStep write_;
   std::function<void(std::size_t)> written_;
   int writeError_ = 0;
   std::uint64_t bytes_ = 0;

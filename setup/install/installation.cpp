@@ -148,7 +148,7 @@ void Installation::InstallFile(const std::string& setupFolder, const std::string
 
   view_.SetStatus(std::string(kCopyingStatus) + file.Target);
   const std::string target = destination + file.Target;
-  const StagedFiles::Stage stage = staged.Begin(file.Target, MemberMode(archive.Central));
+  StagedFiles::Stage stage = staged.Begin(file.Target, MemberMode(archive.Central));
   if (stage.Error) {
     view_.ShowError(WriteProblem(target, stage.Error.value()));
     failed_ = true;
@@ -157,13 +157,13 @@ void Installation::InstallFile(const std::string& setupFolder, const std::string
   }
   view_.AddWrittenFile(target);
 
-  InstallWritingHook hook(stage.Fd, services_.Write, [this](std::size_t count) {
+  InstallWritingHook hook(stage.File.Get(), services_.Write, [this](std::size_t count) {
     copied_ += static_cast<std::int64_t>(count);
     view_.SetProgress(copied_);
     view_.ProcessEvents();
   });
   const ZipExtractResult extracted = ZipExtract(archive, hook);
-  const std::error_code finished = staged.Finish(stage.Fd);
+  const std::error_code finished = staged.Finish(stage.File);
   const bool intact = hook.BytesWritten() == archive.Central.UncompressedSize && hook.Crc32() == archive.Central.Crc32;
 
   if (hook.WriteFailed()) {

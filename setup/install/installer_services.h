@@ -23,7 +23,7 @@ struct InstallerServices {
   std::string RegistryFile;  // the file-backed registry
   MenuLocations Menus;
   FreeSpaceFunction FreeSpace;  // free bytes for a destination path
-  WriteFunction Write;          // writes the installed files' bytes
+  WriteStep Write;              // writes the installed files' bytes
   StartFunction Start;          // starts the installed scanner
 };
 

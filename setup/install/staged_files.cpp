@@ -21,10 +21,10 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 
 StagedFiles::~StagedFiles() { Discard(); }
 
-std::error_code StagedFiles::MakeTemporary(std::string& path, int& fd) const {
+std::error_code StagedFiles::MakeTemporary(std::string& path, Descriptor& file) const {
   path = folder_ + kTemporaryPattern;
-  fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd < 0) {
+  file.Reset(::mkostemp(path.data(), O_CLOEXEC));
+  if (!file.IsOpen()) {
     path.clear();
     return LastError();
   }
@@ -34,25 +34,24 @@ std::error_code StagedFiles::MakeTemporary(std::string& path, int& fd) const {
 StagedFiles::Stage StagedFiles::Begin(const std::string& targetName, mode_t mode) {
   Stage stage;
   std::string temporary;
-  if (std::error_code error = MakeTemporary(temporary, stage.Fd)) {
+  if (std::error_code error = MakeTemporary(temporary, stage.File)) {
     stage.Error = error;
     return stage;
   }
-  if (::fchmod(stage.Fd, mode) != 0) {
+  if (::fchmod(stage.File.Get(), mode) != 0) {
     stage.Error = LastError();
-    ::close(stage.Fd);
+    stage.File.Reset();
     ::unlink(temporary.c_str());
-    stage.Fd = -1;
     return stage;
   }
   files_.push_back({folder_ + targetName, temporary, {}, State::Staged});
   return stage;
 }
 
-std::error_code StagedFiles::Finish(int fd) {
+std::error_code StagedFiles::Finish(Descriptor& file) {
   std::error_code error;
-  if (::fsync(fd) != 0) error = LastError();
-  if (::close(fd) != 0 && !error) error = LastError();
+  if (::fsync(file.Get()) != 0) error = LastError();
+  if (const std::error_code closed = file.Close(); !error) error = closed;
   return error;
 }
 
@@ -61,13 +60,13 @@ std::error_code StagedFiles::Commit(std::string& failedTarget) {
     struct stat st {};
     if (::lstat(file.Target.c_str(), &st) == 0) {
       // Keep the old file under a reserved name until every file is in place.
-      int fd = -1;
-      if (std::error_code error = MakeTemporary(file.Backup, fd)) {
+      Descriptor placeholder;
+      if (std::error_code error = MakeTemporary(file.Backup, placeholder)) {
         failedTarget = file.Target;
         Undo();
         return error;
       }
-      ::close(fd);
+      placeholder.Reset();
       if (::rename(file.Target.c_str(), file.Backup.c_str()) != 0) {
         const std::error_code error = LastError();
         ::unlink(file.Backup.c_str());
@@ -91,9 +90,8 @@ std::error_code StagedFiles::Commit(std::string& failedTarget) {
     }
     file.Progress = State::Placed;
   }
-  if (const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
+  if (const Descriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder.IsOpen()) {
+    ::fsync(folder.Get());
   }
   return {};
 }

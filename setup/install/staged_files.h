@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files/descriptor.h"
+
 namespace kv {
 
 class StagedFiles {
@@ -26,7 +28,7 @@ class StagedFiles {
   StagedFiles& operator=(const StagedFiles&) = delete;
 
   struct Stage {
-    int Fd = -1;  // open for writing; hand it back to Finish
+    Descriptor File;  // open for writing; hand it back to Finish
     std::error_code Error;
   };
 
@@ -35,12 +37,12 @@ class StagedFiles {
   Stage Begin(const std::string& targetName, mode_t mode);
 
   // Flushes the file to the disk and closes it.
-  std::error_code Finish(int fd);
+  [[nodiscard]] std::error_code Finish(Descriptor& file);
 
   // Renames every temporary file over its target, in the order they were
   // begun. On failure everything done is undone, the temporary files are
   // removed, and `failedTarget` names the file that could not be put in place.
-  std::error_code Commit(std::string& failedTarget);
+  [[nodiscard]] std::error_code Commit(std::string& failedTarget);
 
   // Ends a commit: the copies of the old files are removed.
   void Keep();
@@ -61,7 +63,7 @@ class StagedFiles {
     State Progress = State::Staged;
   };
 
-  std::error_code MakeTemporary(std::string& path, int& fd) const;
+  std::error_code MakeTemporary(std::string& path, Descriptor& file) const;
   void Undo();
 
   std::string folder_;
