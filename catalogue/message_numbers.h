@@ -174,6 +174,8 @@ inline constexpr MessageNumber kFileNotWritten = 451;
 inline constexpr MessageNumber kFileNotRead = 452;
 // Scheduler dialog: after a field's text in quotes, when it is no whole number.
 inline constexpr MessageNumber kNotAWholeNumber = 453;
+// Error box: the printer did not take the report.
+inline constexpr MessageNumber kReportNotPrinted = 454;
 
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
@@ -209,7 +211,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSetupSpaceFree, kSetupOptionsHeading, kSetupResidentDriver, kSetupWelcome,
     kSetupInstructions, kSetupResidentDriverNote, kSetupCopyingNote, kSetupDestinationFolder,
     kSetupLanguage, kSetupChooseFolder, kSetupInstall,
-    kLogNotWritten, kFileNotWritten, kFileNotRead, kNotAWholeNumber,
+    kLogNotWritten, kFileNotWritten, kFileNotRead, kNotAWholeNumber, kReportNotPrinted,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

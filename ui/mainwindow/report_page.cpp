@@ -144,7 +144,7 @@ void ReportPage::Stampa1Click() {
   QPrintDialog printDialog1(&printer, this);
   printDialog1.setObjectName("PrintDialog1");
   if (services_.Interaction.RunModal(printDialog1) != QDialog::Accepted) return;
-  if (!PrintReport(printer, sources_.Report, sources_.Words)) services_.ShowError("The report could not be printed.");
+  if (!PrintReport(printer, sources_.Report, sources_.Words)) services_.ShowError(services_.Catalogue.GetDisplayText(msg::kReportNotPrinted));
 }
 
 int ReportPage::InfectedFileAction(int action, const QString& actionText) {
