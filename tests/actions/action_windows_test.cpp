@@ -43,7 +43,7 @@ class ActionWindowTest : public GuiTest {
     return ActionServices{.MessageText = MessageText,
                           .Animation = animation,
                           .Driver = DriverLink(scanner.path()),
-                          .ProgramFolder = folder.Path(),
+                          .ProgramFolder = folder.Folder(),
                           .CleanerTimeout = kCleanerTimeout,
                           .RunModal = dialogs.Modal(),
                           .Drives = {"/"}};
@@ -64,7 +64,7 @@ class ActionWindowTest : public GuiTest {
 };
 
 TEST_F(ActionWindowTest, DestinationDialogTakesItsCaptionsFromTheCatalogue) {
-  TFormDettagli dialog(MessageText, {"/"}, Q(folder.Path()));
+  TFormDettagli dialog(MessageText, {"/"}, Q(folder.Folder()));
   EXPECT_EQ(dialog.Label2()->text(), "m181");
   EXPECT_EQ(dialog.Button1()->text(), "m2");
   EXPECT_EQ(dialog.Button2()->text(), "m1");
@@ -96,7 +96,7 @@ TEST_F(ActionWindowTest, DestinationDialogCancelsByButtonEscapeAndClose) {
   };
   for (const auto& [name, cancel] : cancels) {
     SCOPED_TRACE(name);
-    TFormDettagli dialog(MessageText, {"/"}, Q(folder.Path()));
+    TFormDettagli dialog(MessageText, {"/"}, Q(folder.Folder()));
     dialog.show();
     cancel(dialog);
     EXPECT_EQ(dialog.result(), TFormDettagli::kModalCancel);
@@ -127,7 +127,7 @@ TEST_F(ActionWindowTest, DriveListAndFolderListFollowEachOther) {
   EXPECT_EQ(dialog.DirectoryListBox1()->Directory(), Q(usb + "/sub"));
   EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 1);
 
-  dialog.DirectoryListBox1()->setDirectory(Q(folder.Path()));
+  dialog.DirectoryListBox1()->setDirectory(Q(folder.Folder()));
   EXPECT_EQ(dialog.DriveComboBox1()->currentIndex(), 0);
 }
 

@@ -11,7 +11,7 @@
 
 #include "platform/inotify/change_watch.h"
 #include "tests/internet/watch_test_support.h"
-#include "tests/settings/test_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
@@ -100,11 +100,11 @@ TEST(ChangeWatch, WhatSignalsAtTheTopLevelAndInTheSubtree) {
   for (const StepCase& c : cases) {
     for (const WatchScope scope : {WatchScope::TopLevel, WatchScope::Subtree}) {
       const bool subtree = scope == WatchScope::Subtree;
-      test::TestFolder watched, outside;
-      c.prepare(watched.Path(), outside.Path());
-      std::optional<ChangeWatch> watch = ChangeWatch::Open(watched.Path(), scope);
+      test::ScratchFolder watched, outside;
+      c.prepare(watched.Folder(), outside.Folder());
+      std::optional<ChangeWatch> watch = ChangeWatch::Open(watched.Folder(), scope);
       ASSERT_TRUE(watch) << c.name;
-      c.step(watched.Path(), outside.Path(), *watch);
+      c.step(watched.Folder(), outside.Folder(), *watch);
       EXPECT_EQ(watch->Test(), subtree ? c.subtreeSignals : c.topLevelSignals)
           << c.name << (subtree ? " (subtree)" : " (top level)");
     }
@@ -112,8 +112,8 @@ TEST(ChangeWatch, WhatSignalsAtTheTopLevelAndInTheSubtree) {
 }
 
 TEST(ChangeWatch, TheSignalStaysUntilRearmWhichDrainsWhatCameBefore) {
-  test::TestFolder folder;
-  std::optional<ChangeWatch> opened = ChangeWatch::Open(folder.Path(), WatchScope::TopLevel);
+  test::ScratchFolder folder;
+  std::optional<ChangeWatch> opened = ChangeWatch::Open(folder.Folder(), WatchScope::TopLevel);
   ASSERT_TRUE(opened);
   ChangeWatch& watch = *opened;
   EXPECT_FALSE(watch.Test());
@@ -133,7 +133,7 @@ TEST(ChangeWatch, TheSignalStaysUntilRearmWhichDrainsWhatCameBefore) {
 }
 
 TEST(ChangeWatch, AFolderThatCannotBeWatchedGivesNoWatch) {
-  test::TestFolder folder;
+  test::ScratchFolder folder;
   WriteFile(folder / "file", "x");
   const std::string cases[] = {"", folder / "missing", folder / "file", folder / "missing/deeper"};
   for (const std::string& path : cases) {
@@ -145,7 +145,7 @@ TEST(ChangeWatch, AFolderThatCannotBeWatchedGivesNoWatch) {
 
 TEST(ChangeWatch, AFolderWithoutAccessGivesNoWatch) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser has access everywhere";
-  test::TestFolder folder;
+  test::ScratchFolder folder;
   MakeFolder(folder / "closed");
   ::chmod((folder / "closed").c_str(), 0);
   EXPECT_FALSE(ChangeWatch::Open(folder / "closed", WatchScope::TopLevel));
@@ -153,10 +153,10 @@ TEST(ChangeWatch, AFolderWithoutAccessGivesNoWatch) {
 }
 
 TEST(ChangeWatch, ASubtreeWatchFollowsItsFolders) {
-  test::TestFolder folder;
+  test::ScratchFolder folder;
   MakeFolder(folder / "a/b");
   MakeFolder(folder / "c");
-  std::optional<ChangeWatch> opened = ChangeWatch::Open(folder.Path(), WatchScope::Subtree);
+  std::optional<ChangeWatch> opened = ChangeWatch::Open(folder.Folder(), WatchScope::Subtree);
   ASSERT_TRUE(opened);
   ChangeWatch& watch = *opened;
   EXPECT_EQ(watch.WatchedFolders(), 4u);
@@ -169,12 +169,12 @@ TEST(ChangeWatch, ASubtreeWatchFollowsItsFolders) {
 }
 
 TEST(ChangeWatch, EachWatchIsOneDescriptorGivenBackWhenClosed) {
-  test::TestFolder folder;
+  test::ScratchFolder folder;
   for (const char* sub : {"a/b/c", "d/e", "f"}) MakeFolder(folder / sub);
   const int before = test::OpenDescriptors();
   {
-    std::optional<ChangeWatch> subtree = ChangeWatch::Open(folder.Path(), WatchScope::Subtree);
-    std::optional<ChangeWatch> topLevel = ChangeWatch::Open(folder.Path(), WatchScope::TopLevel);
+    std::optional<ChangeWatch> subtree = ChangeWatch::Open(folder.Folder(), WatchScope::Subtree);
+    std::optional<ChangeWatch> topLevel = ChangeWatch::Open(folder.Folder(), WatchScope::TopLevel);
     ASSERT_TRUE(subtree && topLevel);
     EXPECT_EQ(test::OpenDescriptors(), before + 2);
 
@@ -193,10 +193,10 @@ TEST(ChangeWatch, EachWatchIsOneDescriptorGivenBackWhenClosed) {
 }
 
 TEST(WaitForAnyChange, TheLowestSignalledWatchWins) {
-  test::TestFolder a, b, c;
-  std::optional<ChangeWatch> watchA = ChangeWatch::Open(a.Path(), WatchScope::TopLevel);
-  std::optional<ChangeWatch> watchB = ChangeWatch::Open(b.Path(), WatchScope::Subtree);
-  std::optional<ChangeWatch> watchC = ChangeWatch::Open(c.Path(), WatchScope::TopLevel);
+  test::ScratchFolder a, b, c;
+  std::optional<ChangeWatch> watchA = ChangeWatch::Open(a.Folder(), WatchScope::TopLevel);
+  std::optional<ChangeWatch> watchB = ChangeWatch::Open(b.Folder(), WatchScope::Subtree);
+  std::optional<ChangeWatch> watchC = ChangeWatch::Open(c.Folder(), WatchScope::TopLevel);
   ASSERT_TRUE(watchA && watchB && watchC);
   ChangeWatch* const watches[] = {&*watchA, &*watchB, &*watchC};
 
@@ -219,8 +219,8 @@ TEST(WaitForAnyChange, TheLowestSignalledWatchWins) {
 }
 
 TEST(WaitForAnyChange, NothingToWaitOnFailsAtOnce) {
-  test::TestFolder folder;
-  std::optional<ChangeWatch> closed = ChangeWatch::Open(folder.Path(), WatchScope::TopLevel);
+  test::ScratchFolder folder;
+  std::optional<ChangeWatch> closed = ChangeWatch::Open(folder.Folder(), WatchScope::TopLevel);
   ASSERT_TRUE(closed);
   closed->Close();
   ChangeWatch* const onlyClosed[] = {&*closed};

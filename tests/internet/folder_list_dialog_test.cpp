@@ -33,7 +33,7 @@ class FolderListTest : public test::GuiTest {
   }
 
   // The test's folder stands in for a second drive.
-  const std::string& Drive() const { return folder.Path(); }
+  const std::string& Drive() const { return folder.Folder(); }
 };
 
 TEST_F(FolderListTest, CreationTakesTheTextsOfTheTaggedControls) {

@@ -8,7 +8,7 @@
 
 #include "session/internet/watch_table.h"
 #include "tests/internet/watch_test_support.h"
-#include "tests/settings/test_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
@@ -49,7 +49,7 @@ class WatchTableTest : public testing::Test {
     return indexes;
   }
 
-  test::TestFolder root;
+  test::ScratchFolder root;
   WatchTable table;
 };
 
@@ -165,7 +165,7 @@ TEST_F(WatchTableTest, ADriveRootIsWatchedAtItsTopLevelUnlessSubIsTrue) {
       {nullptr, "drive/sub", true},  // a folder inside the drive is no drive root
   };
   for (const Case& c : cases) {
-    test::TestFolder folder;
+    test::ScratchFolder folder;
     MakeFolder(folder / "drive/sub/deeper");
     if (c.settings) folder.Write("KARVELON.INI", c.settings);
     const std::vector<MountPoint> mounts = {{"/", "/dev/sda1", "ext4"}, {folder / "drive", "/dev/sdb1", "vfat"}};

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "session/schedule/scan_schedule.h"
-#include "tests/settings/test_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
@@ -24,7 +24,7 @@ TEST(ScanScheduleFile, LoadReadsTheTimerKeysWithTheirDefaults) {
       {"hexadecimal", "[Timer]\r\nDay=0x1F\r\n", {31, -1, 1, 1, false}},
   };
   for (const LoadCase& c : cases) {
-    test::TestFolder folder;
+    test::ScratchFolder folder;
     if (c.file) folder.Write("KARVELON.INI", c.file);
     ScanSchedule schedule{7, 7, 7, 7, true};
     LoadScanSchedule(schedule, ProfileFile(folder / "KARVELON.INI"));
@@ -37,7 +37,7 @@ TEST(ScanScheduleFile, LoadReadsTheTimerKeysWithTheirDefaults) {
 }
 
 TEST(ScanScheduleFile, WrittenScheduleReadsBackAndKeepsOtherKeys) {
-  test::TestFolder folder;
+  test::ScratchFolder folder;
   folder.Write("KARVELON.INI", "[Timer]\r\nActive=1\r\n");
   const ProfileFile settings(folder / "KARVELON.INI");
   ASSERT_TRUE(WriteScanSchedule(settings, {kEveryDayItem, kNothingChosen, 24, 0, true}).Ok());
@@ -52,7 +52,7 @@ TEST(ScanScheduleFile, WrittenScheduleReadsBackAndKeepsOtherKeys) {
 }
 
 TEST(ScanScheduleFile, AWriteThatFailsIsReported) {
-  test::TestFolder folder;
+  test::ScratchFolder folder;
   const WriteStatus status = WriteScanSchedule(ProfileFile(folder / "missing/KARVELON.INI"), {});
   EXPECT_FALSE(status.Ok());
   EXPECT_FALSE(folder.Exists("missing"));

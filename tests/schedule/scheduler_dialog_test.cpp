@@ -157,7 +157,7 @@ TEST_F(SchedulerDialogTest, OkStoresTheChoiceAndEndsWithTheOkResult) {
     dialog.Edit2()->setText(c.minute);
     dialog.Button2Click();
     EXPECT_EQ(dialog.result(), kModalOk);
-    EXPECT_EQ(folder.Read(fresh + "KARVELON.INI"), c.stored) << c.hour << ":" << c.minute;
+    EXPECT_EQ(test::ReadFile(fresh + "KARVELON.INI"), c.stored) << c.hour << ":" << c.minute;
   }
   EXPECT_TRUE(errors.empty());
 }

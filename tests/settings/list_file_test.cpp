@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "session/settings/list_file.h"
-#include "tests/settings/test_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
 
 using namespace std::string_literals;
-using test::TestFolder;
+using test::ScratchFolder;
 using Entries = std::vector<std::string>;
 
 TEST(ReadListFile, AnyLineEndAndBlankLinesKept) {
@@ -31,21 +31,21 @@ TEST(ReadListFile, AnyLineEndAndBlankLinesKept) {
       {"/a/\r\n/b\0/c/\r\n/d/\r\n"s, {"/a/", "/b"}},  // the list ends at a NUL byte
   };
   for (const Case& c : cases) {
-    TestFolder folder;
+    ScratchFolder folder;
     folder.Write("List.cfg", c.bytes);
     EXPECT_EQ(ReadListFile(folder / "List.cfg"), c.expected) << testing::PrintToString(c.bytes);
   }
 }
 
 TEST(ReadListFile, UnreadableGivesNothing) {
-  TestFolder folder;
+  ScratchFolder folder;
   std::filesystem::create_directory(folder / "List.cfg");
   EXPECT_EQ(ReadListFile(folder / "missing.cfg"), std::nullopt);
   EXPECT_EQ(ReadListFile(folder / "List.cfg"), std::nullopt);
 }
 
 TEST(WriteListFile, WritesCrLfAndReadsBackInOrder) {
-  TestFolder folder;
+  ScratchFolder folder;
   const Entries entries = {"/home/u/", "", "/", "/tmp/file.doc", ""};
 
   ASSERT_TRUE(WriteListFile(folder / "List.cfg", entries).Ok());
@@ -59,7 +59,7 @@ TEST(WriteListFile, WritesCrLfAndReadsBackInOrder) {
 
 TEST(WriteListFile, EntryWithALineBreakIsRefused) {
   for (const std::string& bad : {"/a\n/b/"s, "/a\r/"s, "/a\0/b"s}) {
-    TestFolder folder;
+    ScratchFolder folder;
     folder.Write("auto.cfg", "/old/\r\n");
 
     const WriteStatus status = WriteListFile(folder / "auto.cfg", {"/fine/", bad});

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/paths/paths.h"
-#include "tests/settings/test_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
@@ -51,7 +51,7 @@ TEST(SettingsFolderFor, ChoosesTheFirstUsableBase) {
 }
 
 TEST(SettingsFolder, IsCreatedPrivateWhenMissing) {
-  test::TestFolder base;
+  test::ScratchFolder base;
   ScopedEnv xdg("XDG_CONFIG_HOME", (base / "deep/config").c_str());
 
   EXPECT_EQ(SettingsFilePath(), base / "deep/config/karvelon/KARVELON.INI");
@@ -62,9 +62,9 @@ TEST(SettingsFolder, IsCreatedPrivateWhenMissing) {
 }
 
 TEST(SettingsFolder, FallsBackToHome) {
-  test::TestFolder home;
+  test::ScratchFolder home;
   ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
-  ScopedEnv homeVariable("HOME", home.Path().c_str());
+  ScopedEnv homeVariable("HOME", home.Folder().c_str());
 
   EXPECT_EQ(SettingsFolder(), home / ".config/karvelon/");
   EXPECT_TRUE(home.Exists(".config/karvelon"));
@@ -79,11 +79,11 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {
 }
 
 TEST(TempFolder, FollowsTmpdirWithATrailingSlash) {
-  test::TestFolder temp;
-  std::string withoutSlash = temp.Path();
+  test::ScratchFolder temp;
+  std::string withoutSlash = temp.Folder();
   withoutSlash.pop_back();
   ScopedEnv tmpdir("TMPDIR", withoutSlash.c_str());
-  EXPECT_EQ(TempFolder(), temp.Path());
+  EXPECT_EQ(TempFolder(), temp.Folder());
 }
 
 }  // namespace

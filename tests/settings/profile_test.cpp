@@ -7,13 +7,13 @@
 
 #include "platform/profile/profile_file.h"
 #include "platform/profile/profile_text.h"
-#include "tests/settings/test_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
 
 using namespace std::string_literals;
-using test::TestFolder;
+using test::ScratchFolder;
 
 TEST(ProfileText, FindFollowsTheInitialisationFileRules) {
   const ProfileText text(
@@ -116,7 +116,7 @@ TEST(ProfileText, SetRefusesWhatWouldNotReadBack) {
 }
 
 TEST(ProfileFile, MissingFileGivesDefaultsAndIsCreatedByAWrite) {
-  TestFolder folder;
+  ScratchFolder folder;
   const ProfileFile ini(folder / "KARVELON.INI");
 
   EXPECT_EQ(ini.ReadString("Logfile", "Active", "def"), "def");
@@ -134,7 +134,7 @@ TEST(ProfileFile, MissingFileGivesDefaultsAndIsCreatedByAWrite) {
 }
 
 TEST(ProfileFile, NumbersAndBooleans) {
-  TestFolder folder;
+  ScratchFolder folder;
   folder.Write("KARVELON.INI",
                "[S]\r\nHex=0x10\r\nBig=65537\r\nNegative=-1\r\nWord=yes\r\nTwo=2\r\nZero=0\r\nEmpty=\r\n"
                "Digits=12abc\r\n");
@@ -158,7 +158,7 @@ TEST(ProfileFile, NumbersAndBooleans) {
 }
 
 TEST(ProfileFile, TextValuesStopAt1023Characters) {
-  TestFolder folder;
+  ScratchFolder folder;
   const std::string exact(1023, 'e');
   const std::string longer = std::string(1023, 'l') + "tail";
   folder.Write("KARVELON.INI", "[S]\r\nExact=" + exact + "\r\nLonger=" + longer + "\r\n");
@@ -175,7 +175,7 @@ TEST(ProfileFile, WriteThatCannotReadTheFileReplacesNothing) {
     std::errc expected;
   };
   const Case cases[] = {{"folder", std::errc::is_a_directory}, {"fifo", std::errc::invalid_argument}};
-  TestFolder folder;
+  ScratchFolder folder;
   std::filesystem::create_directory(folder / "folder");
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   for (const Case& c : cases) {

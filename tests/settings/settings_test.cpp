@@ -5,21 +5,21 @@
 #include <vector>
 
 #include "session/settings/settings.h"
-#include "tests/settings/test_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
 
-using test::TestFolder;
+using test::ScratchFolder;
 using Entries = std::vector<std::string>;
 
 class SettingsTest : public ::testing::Test {
  protected:
   std::string IniText() const { return config_.Read("KARVELON.INI"); }
 
-  TestFolder program_;
-  TestFolder config_;
-  const SettingsLocation where_{program_.Path(), config_ / "KARVELON.INI"};
+  ScratchFolder program_;
+  ScratchFolder config_;
+  const SettingsLocation where_{program_.Folder(), config_ / "KARVELON.INI"};
 };
 
 TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
@@ -159,9 +159,9 @@ TEST_F(SettingsTest, FailedWriteIsReportedAndStopsTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestFolder program;
-    TestFolder config;
-    const SettingsLocation where{program.Path(), config / "KARVELON.INI"};
+    ScratchFolder program;
+    ScratchFolder config;
+    const SettingsLocation where{program.Folder(), config / "KARVELON.INI"};
     const std::string inTheWay = c.folderInTheWay ? c.folderInTheWay : "";
     program.Write("auto.cfg", "/old-download/\r\n");
     if (inTheWay == "List.cfg") std::filesystem::create_directory(program / "List.cfg");

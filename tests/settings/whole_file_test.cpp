@@ -9,12 +9,12 @@
 #include <string>
 
 #include "platform/files/whole_file.h"
-#include "tests/settings/test_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
 
-using test::TestFolder;
+using test::ScratchFolder;
 
 // Limits the size of files this process may write, for the length of a scope:
 // the one way to make a write fail half-way that works for root too.
@@ -38,7 +38,7 @@ class ScopedFileSizeLimit {
 };
 
 TEST(ReplaceWholeFile, ReplacesAndKeepsThePermissions) {
-  TestFolder folder;
+  ScratchFolder folder;
   folder.Write("a.cfg", "old");
   ASSERT_EQ(::chmod((folder / "a.cfg").c_str(), 0640), 0);
 
@@ -54,29 +54,29 @@ TEST(ReplaceWholeFile, ReplacesAndKeepsThePermissions) {
 TEST(ReplaceWholeFile, FailureIsReportedAndTheOldFileKept) {
   struct Case {
     const char* name;
-    std::function<std::string(const TestFolder&)> prepare;  // returns the path to write
+    std::function<std::string(const ScratchFolder&)> prepare;  // returns the path to write
     std::errc expected;
   };
   const Case cases[] = {
       {"target is a folder",
-       [](const TestFolder& f) {
+       [](const ScratchFolder& f) {
          std::filesystem::create_directory(f / "a.cfg");
          f.Write("a.cfg/inside", "kept");
          return f / "a.cfg";
        },
        std::errc::is_a_directory},
       {"folder is a file",
-       [](const TestFolder& f) {
+       [](const ScratchFolder& f) {
          f.Write("plain", "kept");
          return f / "plain/a.cfg";
        },
        std::errc::not_a_directory},
-      {"folder missing", [](const TestFolder& f) { return f / "missing/a.cfg"; },
+      {"folder missing", [](const ScratchFolder& f) { return f / "missing/a.cfg"; },
        std::errc::no_such_file_or_directory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestFolder folder;
+    ScratchFolder folder;
     const std::string path = c.prepare(folder);
     const std::string before = folder.Listing();
 
@@ -90,7 +90,7 @@ TEST(ReplaceWholeFile, FailureIsReportedAndTheOldFileKept) {
 }
 
 TEST(ReplaceWholeFile, WriteFailingHalfWayKeepsTheOldFile) {
-  TestFolder folder;
+  ScratchFolder folder;
   folder.Write("a.cfg", "old contents");
   WriteStatus status;
   {
@@ -104,9 +104,9 @@ TEST(ReplaceWholeFile, WriteFailingHalfWayKeepsTheOldFile) {
 
 TEST(ReplaceWholeFile, ReadOnlyFolderIsReported) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  TestFolder folder;
+  ScratchFolder folder;
   folder.Write("a.cfg", "old");
-  ASSERT_EQ(::chmod(folder.Path().c_str(), 0500), 0);
+  ASSERT_EQ(::chmod(folder.Folder().c_str(), 0500), 0);
 
   const WriteStatus status = ReplaceWholeFile(folder / "a.cfg", "new");
 
@@ -115,7 +115,7 @@ TEST(ReplaceWholeFile, ReadOnlyFolderIsReported) {
 }
 
 TEST(ReadWholeFile, ReadsOnlyRegularFiles) {
-  TestFolder folder;
+  ScratchFolder folder;
   folder.Write("plain", std::string("a\0b", 3));
   std::filesystem::create_directory(folder / "dir");
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);  // opening it blocking would hang

@@ -42,7 +42,7 @@ class InstallationTest : public testing::Test {
   }
 
   std::string CatalogueText(MessageNumber number) const {
-    MessageCatalogue catalogue(fixture.setup.Path() + "langua.ge");
+    MessageCatalogue catalogue(fixture.setup.Folder() + "langua.ge");
     catalogue.SetLanguageNumber(2);
     return catalogue.GetDisplayText(number);
   }
@@ -67,7 +67,7 @@ class InstallationTest : public testing::Test {
 };
 
 TEST_F(InstallationTest, FullInstallation) {
-  const std::string destination = fixture.target.Path() + "Karvelon";
+  const std::string destination = fixture.target.Folder() + "Karvelon";
   ASSERT_EQ(Install(destination), InstallOutcome::Installed) << testing::PrintToString(view.events);
   EXPECT_TRUE(view.Errors().empty()) << testing::PrintToString(view.Errors());
 
@@ -105,22 +105,22 @@ TEST_F(InstallationTest, FullInstallation) {
 TEST_F(InstallationTest, PromptComesAfterTheFirstFilesAndBeforeTheSecondArchive) {
   // The second half's first archive is only "on the second diskette": it
   // appears when the user confirms the box.
-  const std::string secondArchive = fixture.setup.Path() + "data.bin.zip";
-  const std::string moved = fixture.target.Path() + "data.bin.zip";
+  const std::string secondArchive = fixture.setup.Folder() + "data.bin.zip";
+  const std::string moved = fixture.target.Folder() + "data.bin.zip";
   std::filesystem::rename(secondArchive, moved);
   view.onDiskette = [&] { std::filesystem::rename(moved, secondArchive); };
 
-  ASSERT_EQ(Install(fixture.target.Path() + "Karvelon"), InstallOutcome::Installed)
+  ASSERT_EQ(Install(fixture.target.Folder() + "Karvelon"), InstallOutcome::Installed)
       << testing::PrintToString(view.events);
   const int prompt = view.IndexOf("diskette:  Insert DISK2");
   ASSERT_GE(prompt, 0);
-  EXPECT_LT(view.IndexOf("written: " + fixture.target.Path() + "Karvelon/langua.ge"), prompt);
+  EXPECT_LT(view.IndexOf("written: " + fixture.target.Folder() + "Karvelon/langua.ge"), prompt);
   EXPECT_GT(view.IndexOf("status: Copia di data.bin"), prompt);
 }
 
 TEST_F(InstallationTest, ItemsToTheEndTitlesWithCommasAndNoDriver) {
   fixture.WritePackage("karvelon.zip\nkarvelon\n-\nAnti virus\nkarvelon,Karvelon, the scanner\nkvlog,Log viewer");
-  const std::string destination = fixture.target.Path() + "Karvelon";
+  const std::string destination = fixture.target.Folder() + "Karvelon";
   ASSERT_EQ(Install(destination, [](InstallRequest& r) { r.RegisterDriver = false; }), InstallOutcome::Installed)
       << testing::PrintToString(view.events);
 
@@ -139,7 +139,7 @@ TEST_F(InstallationTest, ItemsToTheEndTitlesWithCommasAndNoDriver) {
 }
 
 TEST_F(InstallationTest, DestinationWithBlanksQuotesAndPercent) {
-  const std::string destination = fixture.target.Path() + "My \"Anti\" Virus 100%";
+  const std::string destination = fixture.target.Folder() + "My \"Anti\" Virus 100%";
   ASSERT_EQ(Install(destination), InstallOutcome::Installed) << testing::PrintToString(view.events);
   EXPECT_EQ(Registered(kShellKey, "SHELL"), destination + "/KVSHELL.DLL");
   const std::string entry = fixture.services.Menus.Applications + "karvelon-karvelon-karvelon-antivirus.desktop";
@@ -149,13 +149,13 @@ TEST_F(InstallationTest, DestinationWithBlanksQuotesAndPercent) {
 
 TEST_F(InstallationTest, ExactlyTheRequiredSpaceIsEnough) {
   fixture.services.FreeSpace = [](const std::string&) -> std::uint64_t { return kMinimumRequiredSpace; };
-  EXPECT_EQ(Install(fixture.target.Path() + "Karvelon"), InstallOutcome::Installed);
+  EXPECT_EQ(Install(fixture.target.Folder() + "Karvelon"), InstallOutcome::Installed);
   EXPECT_EQ(view.freeSpace, kMinimumRequiredSpace);
 }
 
 TEST_F(InstallationTest, TooLittleSpaceIsRefusedButTheLanguageIsWritten) {
   fixture.services.FreeSpace = [](const std::string&) -> std::uint64_t { return kMinimumRequiredSpace - 1; };
-  const std::string destination = fixture.target.Path() + "Karvelon";
+  const std::string destination = fixture.target.Folder() + "Karvelon";
   EXPECT_EQ(Install(destination), InstallOutcome::Refused);
   EXPECT_EQ(view.Errors(), std::vector<std::string>{CatalogueText(msg::kSetupNotEnoughSpace)});
   EXPECT_EQ(view.events.back(), "enabled: 1");
@@ -168,7 +168,7 @@ TEST_F(InstallationTest, PackagesLargerThanTheMinimumNeedTheirOwnSize) {
   const std::string file = fixture.program.Write("big.bin", big);
   fixture.MakeSetup([&](SetupFolderSpec& spec) { spec.Files.push_back(file); });
   fixture.services.FreeSpace = [](const std::string&) -> std::uint64_t { return 3'000'000; };
-  EXPECT_EQ(Install(fixture.target.Path() + "Karvelon"), InstallOutcome::Refused);
+  EXPECT_EQ(Install(fixture.target.Folder() + "Karvelon"), InstallOutcome::Refused);
   EXPECT_GT(view.progressMax, 3'000'000);
 }
 
@@ -180,7 +180,7 @@ TEST_F(InstallationTest, RelativeOrEmptyDestinationsHaveNoSpace) {
 }
 
 TEST_F(InstallationTest, DestinationThatCannotBeCreated) {
-  EXPECT_EQ(Install(fixture.target.Path() + "missing/Karvelon"), InstallOutcome::Refused);
+  EXPECT_EQ(Install(fixture.target.Folder() + "missing/Karvelon"), InstallOutcome::Refused);
   EXPECT_EQ(view.Errors(), std::vector<std::string>{CatalogueText(msg::kSetupCannotCreateFolder)});
   EXPECT_EQ(view.events.back(), "status: Si sono verificati errori!");
   EXPECT_GE(view.IndexOf("enabled: 1"), 0);
@@ -218,7 +218,7 @@ TEST_P(FailingInstallation, LeavesTheEarlierInstallationAsItWas) {
   EXPECT_FALSE(Exists(destination + test::SetupFixture::kStartMarker));
 }
 
-std::string SetupPath(test::SetupFixture& f, const char* name) { return f.setup.Path() + name; }
+std::string SetupPath(test::SetupFixture& f, const char* name) { return f.setup.Folder() + name; }
 
 INSTANTIATE_TEST_SUITE_P(
     InstallationTest, FailingInstallation,

@@ -53,7 +53,7 @@ TEST(DesktopEntry, LocationsFollowTheXdgVariables) {
 TEST(MenuGroup, WritesValidFilesForAwkwardNames) {
   test::ScratchFolder home;
   const std::string folder = home.MakeFolder("Kar velon \"x\" $y 100% \\z");
-  MenuGroup group(*MenuLocationsFor(nullptr, nullptr, home.Path().c_str()), "Karvelon & <friends>");
+  MenuGroup group(*MenuLocationsFor(nullptr, nullptr, home.Folder().c_str()), "Karvelon & <friends>");
   ASSERT_TRUE(group.Create().Ok());
   ASSERT_TRUE(group.AddItem({"Karvelon antivirus", folder + "karvelon", folder}).Ok());
   ASSERT_TRUE(group.AddItem({"Karvelon antivirus", folder + "kvlog", folder}).Ok());  // same title: a second file

@@ -32,9 +32,9 @@ TEST(Registry, KeysAndValuesRoundTripAndKeepTheRest) {
 
 TEST(Registry, RefusesWhatItCannotKeep) {
   test::ScratchFolder folder;
-  EXPECT_TRUE(Registry(folder.Path() + "missing/registry.ini").CreateKey("HKEY_LOCAL_MACHINE\\A"));
-  EXPECT_TRUE(Registry(folder.Path() + "registry.ini").CreateKey("A]B"));
-  EXPECT_TRUE(Registry(folder.Path() + "registry.ini").SetString("A", "Name", "line\nbreak"));
+  EXPECT_TRUE(Registry(folder.Folder() + "missing/registry.ini").CreateKey("HKEY_LOCAL_MACHINE\\A"));
+  EXPECT_TRUE(Registry(folder.Folder() + "registry.ini").CreateKey("A]B"));
+  EXPECT_TRUE(Registry(folder.Folder() + "registry.ini").SetString("A", "Name", "line\nbreak"));
   // A file that exists but cannot be read is never replaced.
   const std::string unreadable = folder.MakeFolder("registry-folder.ini");
   EXPECT_TRUE(Registry(unreadable).CreateKey("A"));
@@ -42,11 +42,11 @@ TEST(Registry, RefusesWhatItCannotKeep) {
 
 TEST(FreeSpace, NearestExistingFolderStandsForANewOne) {
   test::ScratchFolder folder;
-  EXPECT_EQ(NearestExistingFolder(folder.Path() + "new/deeper/Karvelon"), folder.Path().substr(0, folder.Path().size() - 1));
+  EXPECT_EQ(NearestExistingFolder(folder.Folder() + "new/deeper/Karvelon"), folder.Folder().substr(0, folder.Folder().size() - 1));
   EXPECT_EQ(NearestExistingFolder("/"), "/");
   EXPECT_FALSE(NearestExistingFolder(""));
   EXPECT_FALSE(NearestExistingFolder("relative/Karvelon"));
-  EXPECT_GT(FreeBytesFor(folder.Path() + "new/Karvelon"), 0u);
+  EXPECT_GT(FreeBytesFor(folder.Folder() + "new/Karvelon"), 0u);
   EXPECT_EQ(FreeBytesFor(""), 0u);
   EXPECT_EQ(FreeBytesFor("Karvelon"), 0u);
 }

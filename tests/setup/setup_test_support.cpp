@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -21,50 +20,6 @@ extern char** environ;
 namespace kv::test {
 
 namespace fs = std::filesystem;
-
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (fs::temp_directory_path() / "kvsetup-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  path_ = pattern + "/";
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
-    if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  }
-  fs::remove_all(path_, ignored);
-}
-
-std::string ScratchFolder::Write(const std::string& name, std::string_view bytes, mode_t mode) const {
-  const fs::path path = fs::path(path_) / name;
-  fs::create_directories(path.parent_path());
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    EXPECT_TRUE(out.good()) << "cannot write fixture " << path;
-  }
-  ::chmod(path.c_str(), mode);
-  return path.string();
-}
-
-std::string ScratchFolder::MakeFolder(const std::string& name) const {
-  const fs::path path = fs::path(path_) / name;
-  fs::create_directories(path);
-  return path.string() + "/";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> files;
@@ -118,7 +73,7 @@ SetupFixture::SetupFixture() {
   const std::string config = home.MakeFolder(".config/karvelon");
   services.SettingsFile = config + "KARVELON.INI";
   services.RegistryFile = config + "registry.ini";
-  services.Menus = *MenuLocationsFor(nullptr, nullptr, home.Path().c_str());
+  services.Menus = *MenuLocationsFor(nullptr, nullptr, home.Folder().c_str());
   services.FreeSpace = [](const std::string&) -> std::uint64_t { return 10'000'000; };
   services.Write = [](int fd, const void* data, std::size_t count) { return ::write(fd, data, count); };
   services.Start = StartDetached;
@@ -136,7 +91,7 @@ void SetupFixture::MakeSetup(const std::function<void(SetupFolderSpec&)>& edit) 
   spec.Copies = {ProgramFile("langua.ge")};
   if (edit) edit(spec);
   std::string problem;
-  const std::error_code error = MakeSetupFolder(setup.Path(), spec, problem);
+  const std::error_code error = MakeSetupFolder(setup.Folder(), spec, problem);
   ASSERT_FALSE(error) << problem << ": " << error.message();
 }
 
@@ -144,7 +99,7 @@ void SetupFixture::WritePackage(std::string_view text) const { setup.Write("PACK
 
 InstallRequest SetupFixture::Request(const std::string& destination) const {
   InstallRequest request;
-  request.SetupFolder = setup.Path();
+  request.SetupFolder = setup.Folder();
   request.Destination = destination;
   request.Language = 2;
   request.RegisterDriver = true;

@@ -1,10 +1,8 @@
 #pragma once
-// What the installer's tests share: scratch folders, a recording stand-in for
-// the installer's window, snapshots of folders, and setup folders made from a
-// small program folder of our own (a stub scanner that records its start, and
-// two data files).
-
-#include <sys/types.h>
+// What the installer's tests share: a recording stand-in for the installer's
+// window, snapshots of folders, and setup folders made from a small program
+// folder of our own (a stub scanner that records its start, and two data
+// files), all in scratch folders.
 
 #include <cstdint>
 #include <functional>
@@ -15,29 +13,10 @@
 
 #include "setup/install/installation.h"
 #include "setup/install/installer_view.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tools/kvdist/setup_folder.h"
 
 namespace kv::test {
-
-// A fresh folder, removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& Path() const { return path_; }  // ends with "/"
-  // Writes a file (making its folders) below the folder; returns its path.
-  std::string Write(const std::string& name, std::string_view bytes, mode_t mode = 0644) const;
-  std::string MakeFolder(const std::string& name) const;  // returns it ending with "/"
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);
 
 // Every file below `folder` (hidden ones included), by relative path, with
 // its permission bits and bytes: equal snapshots mean an untouched folder.
@@ -89,7 +68,7 @@ class SetupFixture {
 
   // The program folder: "karvelon" (the stub), "langua.ge" (the shipped
   // catalogue) and "data.bin" (not compressible, larger than one window).
-  std::string ProgramFile(const std::string& name) const { return program.Path() + name; }
+  std::string ProgramFile(const std::string& name) const { return program.Folder() + name; }
   std::vector<std::string> ProgramFiles() const;
 
   // Makes the setup folder with kvdist's code; `edit` may change the spec.

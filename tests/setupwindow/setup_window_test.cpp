@@ -54,8 +54,8 @@ class SetupWindowTest : public test::GuiTest {
   TForm1& Window() {
     if (!window) {
       SetupWindowSetup setup;
-      setup.SetupFolder = fixture.setup.Path();
-      setup.HomeFolder = fixture.home.Path().substr(0, fixture.home.Path().size() - 1);
+      setup.SetupFolder = fixture.setup.Folder();
+      setup.HomeFolder = fixture.home.Folder().substr(0, fixture.home.Folder().size() - 1);
       setup.Installer = fixture.services;
       setup.Interaction = &dialogs;
       setup.MountPoints = [this] { return std::vector<std::string>{"/", mountRoot.substr(0, mountRoot.size() - 1)}; };
@@ -73,7 +73,7 @@ class SetupWindowTest : public test::GuiTest {
   }
 
   QString Text(MessageNumber number, std::uint16_t language) const {
-    MessageCatalogue catalogue(fixture.setup.Path() + "langua.ge");
+    MessageCatalogue catalogue(fixture.setup.Folder() + "langua.ge");
     catalogue.SetLanguageNumber(language);
     return QString::fromStdString(catalogue.GetDisplayText(number));
   }
@@ -96,7 +96,7 @@ TEST_F(SetupWindowTest, StartsInItalianWithTheHomeDestination) {
   EXPECT_EQ(Find<QLabel>("Label2")->text(), "Karvelon Antivirus");
   EXPECT_EQ(Find<QLabel>("Label13")->pos(), QPoint(17, 13));
   EXPECT_EQ(Find<QLabel>("Label1")->text(), Text(msg::kSetupSubtitle, 1));
-  EXPECT_EQ(Destination().toStdString(), fixture.home.Path() + "Karvelon");
+  EXPECT_EQ(Destination().toStdString(), fixture.home.Folder() + "Karvelon");
   EXPECT_TRUE(Find<QRadioButton>("RadioButton5")->isChecked());  // Italiano
   EXPECT_TRUE(Find<QCheckBox>("VxD")->isChecked());
   EXPECT_EQ(Find<QLabel>("needspace")->text(), "2914000");
@@ -171,7 +171,7 @@ TEST_F(SetupWindowTest, EmptyDestinationShowsNoFreeSpace) {
 TEST_F(SetupWindowTest, InstallsAndStartsTheScanner) {
   Window();
   Find<QRadioButton>("RadioButton2")->click();
-  const std::string destination = fixture.target.Path() + "My Karvelon";
+  const std::string destination = fixture.target.Folder() + "My Karvelon";
   Find<QLineEdit>("Edit1")->setText(QString::fromStdString(destination));
   Find<QPushButton>("Button1")->click();
 

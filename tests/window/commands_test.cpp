@@ -96,7 +96,7 @@ TEST_F(CommandsTest, SavingTheReportAsksForTheLogAndWritesItNow) {
   dialogs.On("SaveDialog1", ChooseFile(log));
   salvaReport1->trigger();
   EXPECT_TRUE(salvaReport1->isChecked());
-  EXPECT_EQ(folder.Read(log), "\r\n/data/games/doom.exe " + Text(msg::kStatusInfected) +
+  EXPECT_EQ(test::ReadFile(log), "\r\n/data/games/doom.exe " + Text(msg::kStatusInfected) +
                                   " Demo.Virus\r\nFiles checked 42\r\n");
 
   // Switching it off asks nothing.

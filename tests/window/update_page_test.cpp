@@ -161,10 +161,10 @@ TEST_F(UpdatePageTest, ConnectShowsACompleteUpgradeAndUnpacksIntoTheProgramFolde
   EXPECT_EQ(FileLines(memo), (std::vector<std::string>{"FILE: README.TXT OK", "FILE: virus.lst OK"}));
   EXPECT_EQ(memo.back(), text::kUpgradeSuccess);
   EXPECT_TRUE(Find<QWidget>("Shape6")->isVisible());
-  EXPECT_EQ(folder.Read(ProgramFolder() + "README.TXT"), readme);
-  EXPECT_EQ(folder.Read(ProgramFolder() + "virus.lst"), list);
-  EXPECT_EQ(folder.Read(ProgramFolder() + "UPGRADE.ZIP"), AsText(release.archive));
-  EXPECT_EQ(folder.Read(ProgramFolder() + "ztl"), AsText(release.supportFile));
+  EXPECT_EQ(test::ReadFile(ProgramFolder() + "README.TXT"), readme);
+  EXPECT_EQ(test::ReadFile(ProgramFolder() + "virus.lst"), list);
+  EXPECT_EQ(test::ReadFile(ProgramFolder() + "UPGRADE.ZIP"), AsText(release.archive));
+  EXPECT_EQ(test::ReadFile(ProgramFolder() + "ztl"), AsText(release.supportFile));
   EXPECT_EQ(Find<QLabel>("ftpsizelabel")->text().toStdString(), std::to_string(release.archive.size()));
   auto* bar = Find<StepBar>("progressbar1");
   EXPECT_EQ(bar->Max(), int(release.archive.size() / 1024));
@@ -246,7 +246,7 @@ TEST_P(SlowDownloadTest, EndsTheRunWhileTheWindowKeepsHandlingEvents) {
   auto* close = Find<QPushButton>("Closebtn");
   std::set<std::string> unchanged = ProgramFiles();
   unchanged.insert({"ztl", "UPGRADE.ZIP"});
-  const std::string matrix = folder.Read(ProgramFolder() + "Matrix.DLL");
+  const std::string matrix = test::ReadFile(ProgramFolder() + "Matrix.DLL");
 
   // A timer of the test's own: its ticks during the download show that the
   // window handles its events; after ten of them the download is ended.
@@ -282,7 +282,7 @@ TEST_P(SlowDownloadTest, EndsTheRunWhileTheWindowKeepsHandlingEvents) {
   EXPECT_EQ(memo[1], text::kBlankLine);
   EXPECT_EQ(std::count(memo.begin(), memo.end(), text::kUpgradeSuccess), 0);
   EXPECT_EQ(ProgramFiles(), unchanged);
-  EXPECT_EQ(folder.Read(ProgramFolder() + "Matrix.DLL"), matrix);
+  EXPECT_EQ(test::ReadFile(ProgramFolder() + "Matrix.DLL"), matrix);
   ExpectIdle();
   // With the run over, the window closes.
   if (GetParam().windowClosing) {

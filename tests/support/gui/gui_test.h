@@ -4,44 +4,26 @@
 // dialogs, and at the end the windows that free themselves freed, so that no
 // window outlives its test.
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
-#include <string_view>
 
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/gui/scripted_interaction.h"
 
 class QWidget;
 
 namespace kv::test {
 
-// A fresh folder, removed with everything in it at the end. Making one points
-// HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR at its sub-folders "home",
-// "config" and "run", so that nothing a test runs reads or writes the user's
-// own files.
-class GuiFolder {
+// The test's scratch folder. Making one points HOME, XDG_CONFIG_HOME and
+// XDG_RUNTIME_DIR at its sub-folders "home", "config" and "run", so that
+// nothing a test runs reads or writes the user's own files.
+class GuiFolder : public ScratchFolder {
  public:
   GuiFolder();
 
-  // Ends with "/".
-  const std::string& Path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + std::string(name); }
   // The settings file the programs find through XDG_CONFIG_HOME.
-  std::string SettingsFile() const { return path_ + "config/karvelon/KARVELON.INI"; }
-
-  // Writes a file (creating its folders) under the folder; returns its path.
-  std::string Write(std::string_view name, std::string_view bytes) const;
-  // Makes a folder under the folder; returns it ending with "/".
-  std::string MakeFolder(std::string_view name) const;
-  // The whole file at `path`, or at a name relative to the folder; empty when
-  // it cannot be read.
-  std::string Read(std::string_view path) const;
-
- private:
-  QTemporaryDir dir_;
-  std::string path_;
+  std::string SettingsFile() const { return *this / "config/karvelon/KARVELON.INI"; }
 };
 
 class GuiTest : public testing::Test {
