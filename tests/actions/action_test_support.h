@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures of the action tests: a scratch folder per test, files written and
-// read whole, a stand-in for the resident scanner, an outside cleaner written
+// Fixtures of the action tests (besides the shared scratch folder and whole
+// files): a stand-in for the resident scanner, an outside cleaner written
 // as a shell script, and a file size limit that makes writes fail half-way.
 
 #include <sys/resource.h>
@@ -11,28 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/files/scratch_folder.h"
+
 namespace kv::test {
 
-// A fresh folder, removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  // Ends with "/".
-  const std::string& Path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + std::string(name); }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, std::string_view bytes);
-// The whole file; "<missing>" when it cannot be read.
-std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);
 // Bytes 0, 1, 2, ... wrapping at 251, so a block copied to the wrong place shows.
 std::string PatternBytes(std::size_t size);
 

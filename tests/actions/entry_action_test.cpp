@@ -86,7 +86,7 @@ TEST(EntryActionTest, CopyMarksWholeCopiesOnly) {
 
   // Into the folder it is in: refused, no flag.
   ReportEntry sameFolder = Entry(scratch / "A.EXE");
-  ActOnEntry(sameFolder, Request(InfectedFileAction::Copy, scratch.Path()));
+  ActOnEntry(sameFolder, Request(InfectedFileAction::Copy, scratch.Folder()));
   EXPECT_EQ(sameFolder.Flags, kInfectedFileFlags);
   EXPECT_EQ(ReadFile(scratch / "A.EXE"), "virus");
 }
@@ -120,7 +120,7 @@ TEST(EntryActionTest, MoveKeepsTheSourceUnlessTheCopyIsWhole) {
 
   // Into its own folder: the copy is refused, so nothing may be deleted.
   ReportEntry sameFolder = Entry(scratch / "A.EXE");
-  ActOnEntry(sameFolder, Request(InfectedFileAction::Move, scratch.Path()));
+  ActOnEntry(sameFolder, Request(InfectedFileAction::Move, scratch.Folder()));
   EXPECT_EQ(sameFolder.Flags, kInfectedFileFlags);
   EXPECT_EQ(ReadFile(scratch / "A.EXE"), bytes);
 
@@ -176,7 +176,7 @@ TEST(EntryActionTest, DeleteMarksOnlyWhatWentAndOnlyOnce) {
 TEST(EntryActionTest, NestedNamesAndMissingFilesFailEveryAction) {
   ScratchFolder scratch;
   ASSERT_EQ(::mkdir((scratch / "to").c_str(), 0755), 0);
-  WriteCleaner(scratch.Path(), "exit 1");
+  WriteCleaner(scratch.Folder(), "exit 1");
   WriteFile(scratch / "A.ZIP-->B.DOC", "look-alike");
   const struct {
     InfectedFileAction action;
@@ -193,7 +193,7 @@ TEST(EntryActionTest, NestedNamesAndMissingFilesFailEveryAction) {
       SCOPED_TRACE(path + " action " + std::to_string(static_cast<int>(c.action)));
       ReportEntry entry = Entry(path, kMacroVirusFlags);
       ActionRequest request = Request(c.action, scratch / "to/");
-      request.ProgramFolder = scratch.Path();
+      request.ProgramFolder = scratch.Folder();
       ActOnEntry(entry, request);
       EXPECT_EQ(entry.Flags, c.flagsAfter);
       EXPECT_EQ(entry.TextOrEmpty(), path);
@@ -206,7 +206,7 @@ TEST(EntryActionTest, NestedNamesAndMissingFilesFailEveryAction) {
 
 TEST(EntryActionTest, CleaningADocumentRemovesItsMacros) {
   ScratchFolder scratch;
-  WriteCleaner(scratch.Path(), "exit 1");  // must not be asked
+  WriteCleaner(scratch.Folder(), "exit 1");  // must not be asked
   WordDocumentOptions options;
   options.Macros = {{"AutoOpen", "Sub MAIN\nKill \"*.*\"\nEnd Sub\n", 0, "Runs on open"},
                     {"Payload", std::string(300, 'p'), 0x5A, ""}};
@@ -217,7 +217,7 @@ TEST(EntryActionTest, CleaningADocumentRemovesItsMacros) {
     WriteFileBytes(path, image.Bytes);
     ReportEntry entry = Entry(path, flags);
     ActionRequest request = Request(InfectedFileAction::Clean);
-    request.ProgramFolder = scratch.Path();
+    request.ProgramFolder = scratch.Folder();
     ActOnEntry(entry, request);
     EXPECT_EQ(entry.Flags, flags | rfCleaned);
 
@@ -256,21 +256,21 @@ TEST(EntryActionTest, CleaningAPlainFileAsksTheOutsideCleaner) {
     SCOPED_TRACE(c.name);
     ScratchFolder programFolder;
     ScratchFolder files;
-    if (*c.tail) WriteCleaner(programFolder.Path(), c.tail);
+    if (*c.tail) WriteCleaner(programFolder.Folder(), c.tail);
     // Blanks and shell syntax in the name reach the cleaner as one argument.
     const std::string path = files / "a b;$(touch pwned) `x`.exe";
     WriteFile(path, "virus");
 
     ReportEntry entry = Entry(path);
     ActionRequest request = Request(InfectedFileAction::Clean);
-    request.ProgramFolder = programFolder.Path();
+    request.ProgramFolder = programFolder.Folder();
     request.CleanerTimeout = c.timeout;
     ActOnEntry(entry, request);
     EXPECT_EQ(entry.Flags, kInfectedFileFlags | c.outcome);
     EXPECT_EQ(entry.TextOrEmpty(), path);  // the path keeps its case
 
     if (*c.tail) {
-      std::string folder = programFolder.Path();
+      std::string folder = programFolder.Folder();
       folder.pop_back();
       EXPECT_EQ(ReadFile(programFolder / "args.txt"), folder + "\n" + path + "\n");
     }
@@ -281,12 +281,12 @@ TEST(EntryActionTest, CleaningAPlainFileAsksTheOutsideCleaner) {
 
 TEST(EntryActionTest, CleanLeavesMovedAndDeletedEntriesAlone) {
   ScratchFolder scratch;
-  WriteCleaner(scratch.Path(), "exit 1");
+  WriteCleaner(scratch.Folder(), "exit 1");
   WriteFile(scratch / "A.EXE", "virus");
   for (const std::uint32_t done : {rfMoved, rfDeleted}) {
     ReportEntry entry = Entry(scratch / "A.EXE", kInfectedFileFlags | done);
     ActionRequest request = Request(InfectedFileAction::Clean);
-    request.ProgramFolder = scratch.Path();
+    request.ProgramFolder = scratch.Folder();
     ActOnEntry(entry, request);
     EXPECT_EQ(entry.Flags, kInfectedFileFlags | done);
   }

@@ -13,18 +13,18 @@ namespace kv {
 namespace {
 
 TEST(CatalogueFileTest, WhatIsNotARegularFileGivesEmptyTexts) {
-  test::TemporaryFolder folder;
-  EXPECT_EQ(LookUpMessageInFile(folder.path() / "missing.ge", 7, 1), "");
-  EXPECT_EQ(LookUpMessageInFile(folder.path(), 7, 1), "");  // a folder
+  test::ScratchFolder folder;
+  EXPECT_EQ(LookUpMessageInFile(folder.Path() / "missing.ge", 7, 1), "");
+  EXPECT_EQ(LookUpMessageInFile(folder.Path(), 7, 1), "");  // a folder
 
   // A FIFO would block a plain open until a writer came; it must not.
-  const std::filesystem::path fifo = folder.path() / "fifo.ge";
+  const std::filesystem::path fifo = folder.Path() / "fifo.ge";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(LookUpMessageInFile(fifo, 7, 1), "");
 }
 
 TEST(CatalogueFileTest, NextLookupSeesAChangedFile) {
-  test::TemporaryFolder folder;
+  test::ScratchFolder folder;
   const auto file = folder.Write("langua.ge", test::BuildCatalogue({{7, 1, "prima"}}));
   EXPECT_EQ(LookUpMessageInFile(file, 7, 1), "prima");
 

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers for the catalogue tests: byte strings, a private temporary folder,
-// and catalogues laid out by the compiler's own writer.
+// Small helpers for the catalogue tests: byte strings and catalogues laid out
+// by the compiler's own writer.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_record.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tools/kvlang/catalogue_writer.h"
 
 namespace kv::test {
@@ -21,22 +22,5 @@ Bytes Record(MessageNumber number, std::uint8_t language, std::uint16_t length, 
 Bytes Concat(std::initializer_list<Bytes> parts);
 // A catalogue of the given texts, in the order given.
 Bytes BuildCatalogue(std::initializer_list<CatalogueText> texts);
-
-// A folder of its own under the temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path Write(const std::string& name, const Bytes& bytes) const;
-  std::filesystem::path Write(const std::string& name, std::string_view text) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string ReadText(const std::filesystem::path& file);
 
 }  // namespace kv::test

@@ -40,7 +40,7 @@ TEST(CatalogueWriterTest, RefusesATextLongerThanTheLengthField) {
 }
 
 TEST(CatalogueDumpTest, ShippedSourceComesBackThroughCompileAndDump) {
-  const std::string source = test::ReadText(std::filesystem::path(KV_SOURCE_DIR) / "resources/catalogue/messages.txt");
+  const std::string source = test::ReadFile(std::filesystem::path(KV_SOURCE_DIR) / "resources/catalogue/messages.txt");
   const ParsedCatalogueSource parsed = ParseCatalogueSource(source, "messages.txt");
   ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
   const Bytes compiled = WriteCatalogue(parsed.texts);
@@ -102,13 +102,13 @@ struct RunResult {
   std::string err;
 };
 
-RunResult RunKvlang(const test::TemporaryFolder& folder, std::vector<std::string> args) {
+RunResult RunKvlang(const test::ScratchFolder& folder, std::vector<std::string> args) {
   args.insert(args.begin(), KVLANG_PROGRAM);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const std::string outFile = (folder.path() / "stdout").string();
-  const std::string errFile = (folder.path() / "stderr").string();
+  const std::string outFile = (folder.Path() / "stdout").string();
+  const std::string errFile = (folder.Path() / "stderr").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -120,18 +120,18 @@ RunResult RunKvlang(const test::TemporaryFolder& folder, std::vector<std::string
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  result.out = test::ReadText(outFile);
-  result.err = test::ReadText(errFile);
+  result.out = test::ReadFile(outFile);
+  result.err = test::ReadFile(errFile);
   return result;
 }
 
 TEST(KvlangProgramTest, CompilesASourceAndDumpsItBack) {
-  test::TemporaryFolder folder;
+  test::ScratchFolder folder;
   const std::string source = "7\n it: \"sette\"\n en: \"seven\"\n fr: \"sept\"\n de: \"sieben\"\n es: \"siete\"\n";
   const auto sourceFile = folder.Write("src.txt", source);
-  const auto catalogue = folder.path() / "langua.ge";
+  const auto catalogue = folder.Path() / "langua.ge";
 
-  const RunResult compile = RunKvlang(folder, {"compile", sourceFile.string(), "-o", catalogue.string()});
+  const RunResult compile = RunKvlang(folder, {"compile", sourceFile, "-o", catalogue.string()});
   ASSERT_EQ(compile.status, 0) << compile.err;
   EXPECT_EQ(LookUpMessageInFile(catalogue, 7, 4), "sieben");
   EXPECT_FALSE(std::filesystem::exists(catalogue.string() + ".part"));
@@ -144,26 +144,26 @@ TEST(KvlangProgramTest, CompilesASourceAndDumpsItBack) {
 }
 
 TEST(KvlangProgramTest, MalformedSourceFailsWithFileAndLineAndWritesNothing) {
-  test::TemporaryFolder folder;
+  test::ScratchFolder folder;
   const auto sourceFile = folder.Write("src.txt", "7\n it: \"sette\"\n en: \"seven\n");
-  const auto catalogue = folder.path() / "langua.ge";
-  const RunResult compile = RunKvlang(folder, {"compile", sourceFile.string(), "-o", catalogue.string()});
+  const auto catalogue = folder.Path() / "langua.ge";
+  const RunResult compile = RunKvlang(folder, {"compile", sourceFile, "-o", catalogue.string()});
   EXPECT_EQ(compile.status, 1);
-  EXPECT_NE(compile.err.find(sourceFile.string() + ":3: the text has no closing quote"), std::string::npos)
+  EXPECT_NE(compile.err.find(sourceFile + ":3: the text has no closing quote"), std::string::npos)
       << compile.err;
   EXPECT_FALSE(std::filesystem::exists(catalogue));
 }
 
 TEST(KvlangProgramTest, ReportsUnreadableInputAndWrongUsage) {
-  test::TemporaryFolder folder;
-  const auto missing = (folder.path() / "missing").string();
+  test::ScratchFolder folder;
+  const auto missing = (folder.Path() / "missing").string();
   EXPECT_EQ(RunKvlang(folder, {"dump", missing}).status, 1);
-  EXPECT_EQ(RunKvlang(folder, {"compile", missing, "-o", (folder.path() / "out").string()}).status, 1);
+  EXPECT_EQ(RunKvlang(folder, {"compile", missing, "-o", (folder.Path() / "out").string()}).status, 1);
   EXPECT_EQ(RunKvlang(folder, {}).status, 2);
   EXPECT_EQ(RunKvlang(folder, {"compile", "a", "b"}).status, 2);
   // A catalogue with a problem is still printed, and the problem fails the run.
   const auto broken = folder.Write("broken.ge", Concat({Record(7, 1, 50, 9), ToBytes("x")}));
-  const RunResult dump = RunKvlang(folder, {"dump", broken.string()});
+  const RunResult dump = RunKvlang(folder, {"dump", broken});
   EXPECT_EQ(dump.status, 1);
   EXPECT_NE(dump.err.find("reaches past the end of the file"), std::string::npos) << dump.err;
   EXPECT_NE(dump.out.find("\n7\n"), std::string::npos) << dump.out;

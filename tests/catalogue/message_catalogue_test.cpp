@@ -28,7 +28,7 @@ class MessageCatalogueTest : public ::testing::Test {
     catalogue_.SetLanguageNumber(kLanguageEnglish);
   }
 
-  test::TemporaryFolder folder_;
+  test::ScratchFolder folder_;
   MessageCatalogue catalogue_;
 };
 
@@ -46,7 +46,7 @@ TEST_F(MessageCatalogueTest, LanguageIsZeroUntilSetAndThenNothingIsFound) {
 }
 
 TEST_F(MessageCatalogueTest, MissingCatalogueGivesEmptyTextsEverywhere) {
-  MessageCatalogue missing(folder_.path() / "nothing" / kLanguageFileName);
+  MessageCatalogue missing(folder_.Path() / "nothing" / kLanguageFileName);
   missing.SetLanguageNumber(kLanguageEnglish);
   EXPECT_EQ(missing.GetMessageText(7), "");
   EXPECT_STREQ(missing.GetMessageTextZ(7), "");

@@ -36,7 +36,7 @@ class MessageLookupTest : public ::testing::TestWithParam<ReadFrom> {
   }
 
  private:
-  test::TemporaryFolder folder_;
+  test::ScratchFolder folder_;
   std::optional<std::filesystem::path> file_;
   Bytes written_;
 };

@@ -32,7 +32,7 @@ TEST(ShippedCatalogueTest, EveryNumberInUseHasATextInAllFiveLanguages) {
 }
 
 TEST(ShippedCatalogueTest, HoldsOnlyTheNumbersInUseAndDumpsCleanly) {
-  const std::string bytes = test::ReadText(kShippedCatalogue);
+  const std::string bytes = test::ReadFile(kShippedCatalogue);
   const CatalogueDump dump = DumpCatalogue(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   EXPECT_TRUE(dump.problems.empty()) << dump.problems.front();
   EXPECT_EQ(dump.messageCount, msg::kMessageNumbersInUse.size());

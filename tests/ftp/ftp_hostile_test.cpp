@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/ftp/servers/scripted_ftp_server.h"
-#include "tests/ftp/servers/temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 #include "update/ftp/ftp_reply_reader.h"
 #include "update/ftp/ftp_session.h"
 
@@ -18,7 +18,7 @@ namespace kv {
 namespace {
 
 using test::ScriptedFtpServer;
-using test::TempFolder;
+using test::ScratchFolder;
 using namespace std::chrono_literals;
 
 ScriptedFtpServer& Login(ScriptedFtpServer& server) {
@@ -68,7 +68,7 @@ TEST(FtpHostileServer, AnEndlessMultiLineReplyEndsAfterTheLineLimit) {
 }
 
 TEST(FtpHostileServer, AnEndlessFileStopsAtTheSizeLimit) {
-  TempFolder folder;
+  ScratchFolder folder;
   ScriptedFtpServer server;
   Login(server).Command("200 PORT ok").Command("150 here").OpenData().DataForever().CloseData()
       .Reply("426 broken\r\n").UntilClosed();
@@ -87,7 +87,7 @@ TEST(FtpHostileServer, AnEndlessFileStopsAtTheSizeLimit) {
 }
 
 TEST(FtpHostileServer, AnEndlessFileWithoutLimitKeepsTheIdleRoutineRunningAndCanBeCancelled) {
-  TempFolder folder;
+  ScratchFolder folder;
   ScriptedFtpServer server;
   Login(server).Command("200 PORT ok").Command("150 here").OpenData().DataForever().CloseData().UntilClosed();
   server.Start();
@@ -110,7 +110,7 @@ TEST(FtpHostileServer, AnEndlessFileWithoutLimitKeepsTheIdleRoutineRunningAndCan
 }
 
 TEST(FtpHostileServer, ConnectionsCutInTheMiddleEndEveryCall) {
-  TempFolder folder;
+  ScratchFolder folder;
   ScriptedFtpServer server;
   Login(server).Command("200 PORT ok").Command("150 here").OpenData().Data("part of a fi").CloseData()
       .CloseControl();
@@ -122,7 +122,7 @@ TEST(FtpHostileServer, ConnectionsCutInTheMiddleEndEveryCall) {
   client.session.FtpAcceptData();
   client.session.FtpReceiveFile((folder.Path() / "file").string());
   client.session.FtpCloseData();  // the completion reply never comes: the stream has ended
-  EXPECT_EQ(test::ReadFileText(folder.Path() / "file"), "part of a fi");
+  EXPECT_EQ(test::ReadFile(folder.Path() / "file"), "part of a fi");
   EXPECT_FALSE(client.session.FtpCommand("QUIT"));
   client.session.FtpDisconnect();
 }

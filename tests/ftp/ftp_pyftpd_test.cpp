@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "tests/ftp/servers/pyftpd_server.h"
-#include "tests/ftp/servers/temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 #include "update/ftp/ftp_session.h"
 
 namespace kv {
 namespace {
 
 using test::PyFtpdServer;
-using test::TempFolder;
+using test::ScratchFolder;
 
 class FtpAgainstPyftpd : public ::testing::TestWithParam<bool> {
  protected:
@@ -46,8 +46,8 @@ TEST_P(FtpAgainstPyftpd, ListsFetchesAndStaysInStepWithItsReplies) {
   for (int i = 0; i < 70000; ++i) bytes += static_cast<char>((i * 31) ^ (i >> 8));
   std::uint32_t sum = 0;
   for (const char c : bytes) sum += static_cast<std::uint8_t>(c);
-  test::WriteFileText(server_->Root() / "payload.bin", bytes);
-  TempFolder local;
+  test::WriteFile(server_->Root() / "payload.bin", bytes);
+  ScratchFolder local;
 
   ASSERT_TRUE(Connect()) << server_->Log();
   EXPECT_TRUE(session_.FtpCommand("CWD /"));
@@ -74,7 +74,7 @@ TEST_P(FtpAgainstPyftpd, ListsFetchesAndStaysInStepWithItsReplies) {
   EXPECT_EQ(session_.FtpReceiveFile((local.Path() / "payload.bin").string()), FtpFileResult::Received);
   session_.FtpCloseData();
   EXPECT_EQ(session_.ReplyCode(), 226);  // the completion reply
-  EXPECT_EQ(test::ReadFileText(local.Path() / "payload.bin"), bytes);
+  EXPECT_EQ(test::ReadFile(local.Path() / "payload.bin"), bytes);
   EXPECT_EQ(session_.ReceivedByteSum(), sum);
 
   EXPECT_TRUE(session_.FtpCommand("QUIT"));

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "tests/ftp/servers/scripted_ftp_server.h"
-#include "tests/ftp/servers/temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 #include "update/ftp/ftp_session.h"
 
 namespace kv {
 namespace {
 
 using test::ScriptedFtpServer;
-using test::TempFolder;
+using test::ScratchFolder;
 using namespace std::chrono_literals;
 
 ScriptedFtpServer& Login(ScriptedFtpServer& server) {
@@ -170,9 +170,9 @@ TEST(FtpSession, ListingDropsALastLineWithoutCrLfAndCutsLongLines) {
 }
 
 TEST(FtpSession, AnEmptyFileIsCreatedEmptyWithoutProgress) {
-  TempFolder folder;
+  ScratchFolder folder;
   const auto path = folder.Path() / "empty";
-  test::WriteFileText(path, "old contents");
+  test::WriteFile(path, "old contents");
   ScriptedFtpServer server;
   Login(server).Command("200 PORT ok").Command("150 sending").OpenData().CloseData().Reply("226 done\r\n")
       .UntilClosed();
@@ -192,7 +192,7 @@ TEST(FtpSession, AnEmptyFileIsCreatedEmptyWithoutProgress) {
 }
 
 TEST(FtpSession, AFileArrivesWithItsByteSumAndProgress) {
-  TempFolder folder;
+  ScratchFolder folder;
   std::string bytes;
   for (int i = 0; i < 10000; ++i) bytes += static_cast<char>(i * 7);
   std::uint32_t sum = 0;
@@ -209,7 +209,7 @@ TEST(FtpSession, AFileArrivesWithItsByteSumAndProgress) {
   EXPECT_EQ(client.session.FtpReceiveFile((folder.Path() / "file").string()), FtpFileResult::Received);
   client.session.FtpCloseData();
   client.session.FtpDisconnect();
-  EXPECT_EQ(test::ReadFileText(folder.Path() / "file"), bytes);
+  EXPECT_EQ(test::ReadFile(folder.Path() / "file"), bytes);
   EXPECT_EQ(client.session.ReceivedByteSum(), sum);
   EXPECT_EQ(client.session.ReceivedByteCount(), bytes.size());
   ASSERT_FALSE(client.progress.empty());
@@ -220,7 +220,7 @@ TEST(FtpSession, AFileArrivesWithItsByteSumAndProgress) {
 }
 
 TEST(FtpSession, CancelDuringATransferEndsItAndTheNextTransferWorks) {
-  TempFolder folder;
+  ScratchFolder folder;
   ScriptedFtpServer server;
   Login(server)
       .Command("200 PORT ok")
@@ -258,7 +258,7 @@ TEST(FtpSession, CancelDuringATransferEndsItAndTheNextTransferWorks) {
   EXPECT_EQ(client.session.FtpReceiveFile((folder.Path() / "next").string()), FtpFileResult::Received);
   client.session.FtpCloseData();
   client.session.FtpDisconnect();
-  EXPECT_EQ(test::ReadFileText(folder.Path() / "next"), "whole file");
+  EXPECT_EQ(test::ReadFile(folder.Path() / "next"), "whole file");
   const std::vector<std::string> commands = server.Commands();
   ASSERT_EQ(commands.size(), 6u);
   EXPECT_EQ(commands[5], "RETR next");

@@ -4,7 +4,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "tests/kvsig/kvsig_test_support.h"
@@ -31,10 +30,10 @@ RunResult Kvsig(const std::vector<std::string>& arguments) {
 class CliTest : public ::testing::Test {
  protected:
   CliTest() {
-    std::ofstream(Path("good.kvsig")) << "program file Good = 4142\nmacro Macro = 4344\n";
-    std::ofstream(Path("bad.kvsig")) << "\nprogram file Bad = 41 *0\n";
+    WriteFile(Path("good.kvsig"), "program file Good = 4142\nmacro Macro = 4344\n");
+    WriteFile(Path("bad.kvsig"), "\nprogram file Bad = 41 *0\n");
   }
-  std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
+  std::string Path(const std::string& name) const { return folder_ / name; }
 
   ScratchFolder folder_;
 };

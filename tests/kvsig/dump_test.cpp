@@ -2,7 +2,6 @@
 // the databases it refuses to print.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 
 #include "tests/kvsig/kvsig_test_support.h"
@@ -34,20 +33,10 @@ const std::string kNormalised = std::string(
     "macro Zeta = 414243\n"
     "macro Alpha = 414244\n";
 
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(Dump, GivesTheNormalisedSourceAndCompilesToTheSameFiles) {
   ScratchFolder folder;
-  WriteDatabase(Compile(kSource), folder.path());
-  const std::string dumped = DumpDatabase(folder.path());
+  WriteDatabase(Compile(kSource), folder.Path());
+  const std::string dumped = DumpDatabase(folder.Path());
   EXPECT_EQ(dumped, kNormalised);
 
   DatabaseFiles again = Compile(dumped);
@@ -63,14 +52,14 @@ TEST(Dump, GivesTheNormalisedSourceAndCompilesToTheSameFiles) {
 TEST(Dump, WritesTheSixFiles) {
   ScratchFolder folder;
   DatabaseFiles files = Compile(kSource);
-  WriteDatabase(files, folder.path() / "new" / "folder");
-  const fs::path out = folder.path() / "new" / "folder";
-  EXPECT_EQ(ReadFile(out / "Matrix.DLL"), files.matrix);
-  EXPECT_EQ(ReadFile(out / "Virus.seq"), files.sequence);
-  EXPECT_EQ(ReadFile(out / "tbl02.dir"), files.treeDirectory);
-  EXPECT_EQ(ReadFile(out / "tbl02"), files.tree);
-  EXPECT_EQ(ReadFile(out / "tbl02.nam"), files.names);
-  Bytes list = ReadFile(out / "virus.lst");
+  WriteDatabase(files, folder.Path() / "new" / "folder");
+  const fs::path out = folder.Path() / "new" / "folder";
+  EXPECT_EQ(ReadFileBytes(out / "Matrix.DLL"), files.matrix);
+  EXPECT_EQ(ReadFileBytes(out / "Virus.seq"), files.sequence);
+  EXPECT_EQ(ReadFileBytes(out / "tbl02.dir"), files.treeDirectory);
+  EXPECT_EQ(ReadFileBytes(out / "tbl02"), files.tree);
+  EXPECT_EQ(ReadFileBytes(out / "tbl02.nam"), files.names);
+  Bytes list = ReadFileBytes(out / "virus.lst");
   EXPECT_EQ(std::string(list.begin(), list.end()), "Alpha\nEntry.A\nLong\nTwo Words\nx;y\nZeta\n");
   for (const auto& entry : fs::directory_iterator(out)) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
@@ -79,10 +68,10 @@ TEST(Dump, WritesTheSixFiles) {
 
 TEST(Dump, WriteFailureIsReported) {
   ScratchFolder folder;
-  std::ofstream(folder.path() / "file") << "x";
-  EXPECT_THROW(WriteDatabase(Compile(kSource), folder.path() / "file"), std::runtime_error);
-  fs::create_directory(folder.path() / "Matrix.DLL");  // a folder where a file should go
-  EXPECT_THROW(WriteDatabase(Compile(kSource), folder.path()), std::runtime_error);
+  WriteFile(folder.Path() / "file", "x");
+  EXPECT_THROW(WriteDatabase(Compile(kSource), folder.Path() / "file"), std::runtime_error);
+  fs::create_directory(folder.Path() / "Matrix.DLL");  // a folder where a file should go
+  EXPECT_THROW(WriteDatabase(Compile(kSource), folder.Path()), std::runtime_error);
 }
 
 // A small database with one program signature and two macro signatures, then
@@ -122,13 +111,13 @@ TEST(Dump, RefusesDatabasesItCannotRead) {
   };
   for (const Corruption& c : kCorruptions) {
     ScratchFolder folder;
-    WriteDatabase(Compile(kSmall), folder.path());
-    ASSERT_NO_THROW(DumpDatabase(folder.path()));
-    Bytes bytes = ReadFile(folder.path() / c.file);
+    WriteDatabase(Compile(kSmall), folder.Path());
+    ASSERT_NO_THROW(DumpDatabase(folder.Path()));
+    Bytes bytes = ReadFileBytes(folder.Path() / c.file);
     c.change(bytes);
-    WriteFile(folder.path() / c.file, bytes);
+    WriteFile(folder.Path() / c.file, bytes);
     try {
-      DumpDatabase(folder.path());
+      DumpDatabase(folder.Path());
       ADD_FAILURE() << "read: " << c.what;
     } catch (const std::runtime_error& error) {
       EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << c.what << ": " << error.what();
@@ -139,13 +128,13 @@ TEST(Dump, RefusesDatabasesItCannotRead) {
 TEST(Dump, MissingFileIsNamed) {
   for (const char* file : {"Matrix.DLL", "Virus.seq", "tbl02.dir", "tbl02", "tbl02.nam"}) {
     ScratchFolder folder;
-    WriteDatabase(Compile("program file V = 41\n"), folder.path());
-    fs::remove(folder.path() / file);
+    WriteDatabase(Compile("program file V = 41\n"), folder.Path());
+    fs::remove(folder.Path() / file);
     try {
-      DumpDatabase(folder.path());
+      DumpDatabase(folder.Path());
       ADD_FAILURE() << file;
     } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string(error.what()).find(std::string("cannot open ") + (folder.path() / file).string()),
+      EXPECT_NE(std::string(error.what()).find(std::string("cannot open ") + (folder.Path() / file).string()),
                 std::string::npos) << error.what();
     }
   }
@@ -184,10 +173,10 @@ TEST(Dump, ReadsForeignEncodingsAsTheMatcherDoes) {
   for (std::size_t i = 28; i + 3 <= stored.size(); ++i) stored[i] = static_cast<std::uint8_t>(image[i] + image[i + 1]);
 
   ScratchFolder folder;
-  WriteDatabase(Compile(""), folder.path());
-  WriteFile(folder.path() / "Matrix.DLL", stored);
-  WriteFile(folder.path() / "Virus.seq", sequence);
-  EXPECT_EQ(DumpDatabase(folder.path()),
+  WriteDatabase(Compile(""), folder.Path());
+  WriteFile(folder.Path() / "Matrix.DLL", stored);
+  WriteFile(folder.Path() / "Virus.seq", sequence);
+  EXPECT_EQ(DumpDatabase(folder.Path()),
             "entry exe+file+sector N = ?F $<=16 {3} " + std::string(202, '0') + " 1? {4} @program\n");
 }
 

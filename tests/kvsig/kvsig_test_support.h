@@ -1,16 +1,13 @@
-// Helpers shared by the kvsig tests: compiling a text, a scratch folder, and
+// Helpers shared by the kvsig tests: compiling a text, the scratch folder, and
 // reading the compiled files back the way the scanner's loader does (written
 // out here on their own, so the tests do not grade the compiler by itself).
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/files/scratch_folder.h"
 #include "tools/kvsig/signature_compiler.h"
 
 namespace kv::sig::testing {
@@ -80,25 +77,9 @@ inline std::string DecodeVirusName(const Bytes& image, std::size_t nameRecord) {
   return name;
 }
 
-// A folder of its own for one test, removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = "kvsig-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
-    for (char& c : leaf) c = c == '/' ? '_' : c;  // parameterised tests have "/" in their names
-    path_ = std::filesystem::temp_directory_path() / leaf;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using kv::test::ReadFile;
+using kv::test::ReadFileBytes;
+using kv::test::ScratchFolder;
+using kv::test::WriteFile;
 
 }  // namespace kv::sig::testing

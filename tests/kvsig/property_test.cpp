@@ -323,9 +323,9 @@ TEST_P(PlantedSignatures, AreFoundByTheEngine) {
   for (const auto& [bytes, name] : macros) expectedDump += "macro " + name + " = " + FormatHexBytes(bytes) + "\n";
 
   ScratchFolder folder;
-  WriteDatabase(Compile(source), folder.path());
-  EXPECT_EQ(DumpDatabase(folder.path()), expectedDump);
-  const std::string programFolder = folder.path().string() + "/";
+  WriteDatabase(Compile(source), folder.Path());
+  EXPECT_EQ(DumpDatabase(folder.Path()), expectedDump);
+  const std::string programFolder = folder.Folder();
   SignatureDatabase database;
   ASSERT_EQ(database.LoadSignatures(programFolder), LoadResult::Ok);
   ASSERT_TRUE(database.OpenMacroNameFile(programFolder));

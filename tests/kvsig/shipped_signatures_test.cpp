@@ -3,8 +3,6 @@
 // reads it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/scan_engine.h"
 #include "tests/kvsig/kvsig_test_support.h"
@@ -15,13 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kProgramFolder = KV_PROGRAM_DIR;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The standard EICAR test file, kept as hex so that no file of ours is itself
 // the test file.
@@ -42,8 +33,8 @@ class ShippedDatabase : public ::testing::Test {
 
   // The plain-file scan: head window (following the entry point), match.
   std::string ScanFile(const std::string& content) {
-    const fs::path path = folder_.path() / "sample";
-    std::ofstream(path, std::ios::binary) << content;
+    const fs::path path = folder_.Path() / "sample";
+    WriteFile(path, content);
     FileHandle file = FileHandle::OpenForReading(path.string());
     engine_.window.ScanEnd = static_cast<std::uint32_t>(content.size());
     ReadFileHead(engine_.window, file);
@@ -60,9 +51,9 @@ class ShippedDatabase : public ::testing::Test {
 
 TEST(ShippedSource, ProgramFolderHoldsItsCompiledDatabase) {
   const fs::path source = fs::path(KV_SOURCE_DIR) / "resources/signatures/karvelon.kvsig";
-  DatabaseFiles files = CompileSignatures({{source.string(), ReadText(source)}});
+  DatabaseFiles files = CompileSignatures({{source.string(), ReadFile(source)}});
   auto bytes = [](const fs::path& path) {
-    std::string text = ReadText(path);
+    std::string text = ReadFile(path);
     return Bytes(text.begin(), text.end());
   };
   EXPECT_EQ(bytes(kProgramFolder / "Matrix.DLL"), files.matrix);
@@ -70,7 +61,7 @@ TEST(ShippedSource, ProgramFolderHoldsItsCompiledDatabase) {
   EXPECT_EQ(bytes(kProgramFolder / "tbl02.dir"), files.treeDirectory);
   EXPECT_EQ(bytes(kProgramFolder / "tbl02"), files.tree);
   EXPECT_EQ(bytes(kProgramFolder / "tbl02.nam"), files.names);
-  EXPECT_EQ(ReadText(kProgramFolder / "virus.lst"),
+  EXPECT_EQ(ReadFile(kProgramFolder / "virus.lst"),
             "EICAR test file\nKarvelon test boot sector\nKarvelon test macro\nKarvelon test program\n");
 }
 

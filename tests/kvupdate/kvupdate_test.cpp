@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/ftp/servers/pyftpd_server.h"
-#include "tests/ftp/servers/temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/kvupdate/program_run.h"
 
 namespace kv {
@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::ProgramRun;
 using test::PyFtpdServer;
-using test::ReadFileText;
-using test::TempFolder;
-using test::WriteFileText;
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WriteFile;
 
 const std::string kKvupdate = std::string(KV_PROGRAM_DIR) + "/kvupdate";
 const std::string kKvrelease = std::string(KV_TOOLS_DIR) + "/kvrelease";
@@ -35,14 +35,14 @@ class KvupdateRun : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(home_.Path() / "karvelon");
-    WriteFileText(home_.Path() / "karvelon" / "KARVELON.INI",
+    WriteFile(home_.Path() / "karvelon" / "KARVELON.INI",
                   "[Update]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(server_.Port()) +
                       "\r\nUser=ftp\r\nPassword=" + PyFtpdServer::kPassword + "\r\n");
-    WriteFileText(release_.Path() / "Virus.seq", "new signatures");
-    WriteFileText(release_.Path() / "kvhelper", "#!/bin/sh\nexit 0\n");
+    WriteFile(release_.Path() / "Virus.seq", "new signatures");
+    WriteFile(release_.Path() / "kvhelper", "#!/bin/sh\nexit 0\n");
     fs::permissions(release_.Path() / "kvhelper", fs::perms(0755));
-    WriteFileText(release_.Path() / "text.txt", "Signatures of June. \xC3\xA8 tutto.");
-    WriteFileText(program_.Path() / "Virus.seq", "old signatures");
+    WriteFile(release_.Path() / "text.txt", "Signatures of June. \xC3\xA8 tutto.");
+    WriteFile(program_.Path() / "Virus.seq", "old signatures");
   }
 
   ProgramRun Pack(const std::string& secretKey) {
@@ -58,9 +58,9 @@ class KvupdateRun : public ::testing::Test {
   }
 
   PyFtpdServer server_;
-  TempFolder home_;
-  TempFolder release_;
-  TempFolder program_;
+  ScratchFolder home_;
+  ScratchFolder release_;
+  ScratchFolder program_;
 };
 
 TEST_F(KvupdateRun, InstallsAReleaseSignedWithTheBuildsKey) {
@@ -79,8 +79,8 @@ TEST_F(KvupdateRun, InstallsAReleaseSignedWithTheBuildsKey) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "FILE: kvhelper OK"), lines.end()) << run.out;
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Upgrade success.");
-  EXPECT_EQ(ReadFileText(program_.Path() / "Virus.seq"), "new signatures");
-  EXPECT_EQ(ReadFileText(program_.Path() / "kvhelper"), "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(ReadFile(program_.Path() / "Virus.seq"), "new signatures");
+  EXPECT_EQ(ReadFile(program_.Path() / "kvhelper"), "#!/bin/sh\nexit 0\n");
   EXPECT_EQ(Mode(program_.Path() / "kvhelper"), 0755u);
   EXPECT_TRUE(fs::exists(program_.Path() / "ztl"));
   EXPECT_TRUE(fs::exists(program_.Path() / "UPGRADE.ZIP"));
@@ -88,7 +88,7 @@ TEST_F(KvupdateRun, InstallsAReleaseSignedWithTheBuildsKey) {
 }
 
 TEST_F(KvupdateRun, RefusesAReleaseSignedWithAnotherKey) {
-  TempFolder keys;
+  ScratchFolder keys;
   const std::string secret = (keys.Path() / "other.secret").string();
   ASSERT_EQ(test::RunProgram(kKvrelease, {"keygen", secret, (keys.Path() / "other.public").string()},
                              home_.Path().string())
@@ -102,13 +102,13 @@ TEST_F(KvupdateRun, RefusesAReleaseSignedWithAnotherKey) {
   EXPECT_NE(run.err.find("not signed with the update key"), std::string::npos) << run.err;
   const std::vector<std::string> lines = run.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Error: Support file not found"), lines.end()) << run.out;
-  EXPECT_EQ(ReadFileText(program_.Path() / "Virus.seq"), "old signatures");
+  EXPECT_EQ(ReadFile(program_.Path() / "Virus.seq"), "old signatures");
   EXPECT_FALSE(fs::exists(program_.Path() / "kvhelper"));
   EXPECT_FALSE(fs::exists(program_.Path() / "UPGRADE.ZIP"));
 }
 
 TEST_F(KvupdateRun, NoServerIsAFailureWithItsReason) {
-  WriteFileText(home_.Path() / "karvelon" / "KARVELON.INI", "[Update]\r\nServer=127.0.0.1\r\nPort=1\r\n");
+  WriteFile(home_.Path() / "karvelon" / "KARVELON.INI", "[Update]\r\nServer=127.0.0.1\r\nPort=1\r\n");
   const ProgramRun run = Update();
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.Lines(), (std::vector<std::string>{"Connection failure."}));
@@ -116,7 +116,7 @@ TEST_F(KvupdateRun, NoServerIsAFailureWithItsReason) {
 }
 
 TEST(KvupdateCommandLine, UsageErrorsExitWith2) {
-  TempFolder home;
+  ScratchFolder home;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--bogus"}, {"extra"}, {"--program-folder"}, {"--program-folder="}}) {
     const ProgramRun run = test::RunProgram(kKvupdate, args, home.Path().string());
@@ -127,7 +127,7 @@ TEST(KvupdateCommandLine, UsageErrorsExitWith2) {
 }
 
 TEST(Kvrelease, KeygenWritesAPrivateSecretKeyAndNeverReplacesOne) {
-  TempFolder keys;
+  ScratchFolder keys;
   const fs::path secret = keys.Path() / "release.secret";
   const fs::path publicKey = keys.Path() / "release.public";
   ASSERT_EQ(test::RunProgram(kKvrelease, {"keygen", secret.string(), publicKey.string()}, keys.Path().string())
@@ -136,15 +136,15 @@ TEST(Kvrelease, KeygenWritesAPrivateSecretKeyAndNeverReplacesOne) {
   EXPECT_EQ(Mode(secret), 0600u);
   EXPECT_EQ(fs::file_size(secret), 64u);
   EXPECT_EQ(fs::file_size(publicKey), 32u);
-  const std::string before = ReadFileText(secret);
+  const std::string before = ReadFile(secret);
 
   const ProgramRun again = test::RunProgram(kKvrelease, {"keygen", secret.string(), (keys.Path() / "p2").string()},
                                             keys.Path().string());
   EXPECT_EQ(again.exitCode, 1);
-  EXPECT_EQ(ReadFileText(secret), before);
+  EXPECT_EQ(ReadFile(secret), before);
 
   fs::permissions(secret, fs::perms(0644));
-  WriteFileText(keys.Path() / "file", "x");
+  WriteFile(keys.Path() / "file", "x");
   const ProgramRun exposed = test::RunProgram(
       kKvrelease, {"pack", "--key", secret.string(), "-o", (keys.Path() / "out").string(), (keys.Path() / "file").string()},
       keys.Path().string());

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "tests/ftp/servers/temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 extern char** environ;
 
@@ -27,7 +27,7 @@ std::vector<std::string> ProgramRun::Lines() const {
 }
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& home) {
-  TempFolder outputs;
+  ScratchFolder outputs;
   const std::string outPath = (outputs.Path() / "out").string();
   const std::string errPath = (outputs.Path() / "err").string();
   std::vector<std::string> argvText = {program};
@@ -58,8 +58,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   }
   ProgramRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFileText(outPath);
-  run.err = ReadFileText(errPath);
+  run.out = ReadFile(outPath);
+  run.err = ReadFile(errPath);
   return run;
 }
 

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/window_reader.h"
 #include "tests/driver/fixtures/scan_fixtures.h"
@@ -15,13 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Sector;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A drive whose device and sector reader the test makes up: the device is a
 // file of sectors, the reader a shell script in the program folder that notes
@@ -105,7 +96,7 @@ TEST_F(SystemAreaTest, ReaderGetsItsPathAndTheDriveRootAsArgumentsInTheProgramFo
   ASSERT_TRUE(ReaderStarted());
   const std::string expected = program_.Folder() + kSectorReaderName + "\n" + driveRoot_ + "\n" +
                                fs::canonical(program_.Path()).string() + "\n";
-  EXPECT_EQ(ReadText(program_.Path() / "started"), expected);
+  EXPECT_EQ(test::ReadFile(program_.Path() / "started"), expected);
   EXPECT_FALSE(fs::exists(program_.Path() / "x"));
   EXPECT_TRUE(report_.empty());
 }

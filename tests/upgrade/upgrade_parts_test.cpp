@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/ftp/servers/temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/upgrade/upgrade_fixture.h"
 #include "update/upgrade/member_names.h"
 #include "update/upgrade/update_settings.h"
@@ -44,9 +44,9 @@ TEST(UpdateSettings, SectionUpdateGivesTheServerAndLoginWithDefaultsForWhatIsMis
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    test::TempFolder folder;
+    test::ScratchFolder folder;
     const auto path = folder.Path() / "KARVELON.INI";
-    if (*c.file) test::WriteFileText(path, c.file);
+    if (*c.file) test::WriteFile(path, c.file);
     const UpdateSettings got = LoadUpdateSettings(path.string());
     EXPECT_EQ(got.Server, c.expected.Server);
     EXPECT_EQ(got.Port, c.expected.Port);

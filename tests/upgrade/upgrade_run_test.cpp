@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/ftp/servers/pyftpd_server.h"
-#include "tests/ftp/servers/temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/upgrade/upgrade_fixture.h"
 #include "update/upgrade/upgrade_run.h"
 #include "update/upgrade/upgrade_texts.h"
@@ -28,11 +28,11 @@ namespace fs = std::filesystem;
 namespace text = upgrade_text;
 using test::Bytes;
 using test::PyFtpdServer;
-using test::ReadFileText;
+using test::ReadFile;
 using test::RecordingPage;
 using test::Release;
-using test::TempFolder;
-using test::WriteFileText;
+using test::ScratchFolder;
+using test::WriteFile;
 
 class UpgradeRun : public ::testing::Test {
  protected:
@@ -61,7 +61,7 @@ class UpgradeRun : public ::testing::Test {
     setup.Settings.User = PyFtpdServer::kUser;
     setup.Settings.Password = PyFtpdServer::kPassword;
     setup.Settings.Passive = passive;
-    setup.ProgramFolder = program_.Slash();
+    setup.ProgramFolder = program_.Folder();
     setup.PublicKey = test::ReleaseKey().publicKey;
     Upgrade upgrade(session_, page_);
     const UpgradeOutcome outcome = upgrade.ConnectBTNClick(setup);
@@ -108,7 +108,7 @@ class UpgradeRun : public ::testing::Test {
   }
 
   static PyFtpdServer* server_;
-  TempFolder program_;
+  ScratchFolder program_;
   FtpSession session_;
   RecordingPage page_;
 };
@@ -122,14 +122,14 @@ TEST_F(UpgradeRun, ACompleteUpgradeReplacesTheFilesInActiveAndPassiveMode) {
     for (int i = 0; i < 200000; ++i) big += static_cast<char>(i % 251);
     const Release release = test::MakeRelease({{"Virus.seq", big}, {"langua.ge", "catalogue"}}, "Upgrade 7.\r\nNew.");
     Publish(release);
-    WriteFileText(Program("Virus.seq"), "old signatures");
+    WriteFile(Program("Virus.seq"), "old signatures");
     page_ = RecordingPage();
 
     const UpgradeOutcome outcome = Run(passive);
 
     EXPECT_TRUE(outcome.Success) << outcome.Reason;
-    EXPECT_EQ(ReadFileText(Program("Virus.seq")), big);
-    EXPECT_EQ(ReadFileText(Program("langua.ge")), "catalogue");
+    EXPECT_EQ(ReadFile(Program("Virus.seq")), big);
+    EXPECT_EQ(ReadFile(Program("langua.ge")), "catalogue");
     // The support text replaces the listing; the replies to the archive's
     // commands follow it, then the members and the success line.
     ASSERT_GE(page_.memo.size(), 4u);
@@ -138,7 +138,7 @@ TEST_F(UpgradeRun, ACompleteUpgradeReplacesTheFilesInActiveAndPassiveMode) {
     EXPECT_EQ(page_.memo.back(), "Upgrade success.");
     EXPECT_TRUE(page_.memoVisible);
     EXPECT_TRUE(page_.boxes.empty());
-    EXPECT_EQ(ReadFileText(Program("ztl")).size(), kSupportFileSize);
+    EXPECT_EQ(ReadFile(Program("ztl")).size(), kSupportFileSize);
     EXPECT_EQ(fs::file_size(Program("UPGRADE.ZIP")), release.archive.size());
     EXPECT_TRUE(Others({"Virus.seq", "langua.ge", "ztl", "UPGRADE.ZIP"}).empty());
     ExpectIdleControls();
@@ -195,7 +195,7 @@ TEST_F(UpgradeRun, ASupportFileThatIsNotOursStopsTheRunBeforeTheArchiveIsFetched
     SCOPED_TRACE(c.name);
     Publish("upgrade.zip", release.archive);
     Publish("ztl", c.supportFile);
-    WriteFileText(Program("a.bin"), "old");
+    WriteFile(Program("a.bin"), "old");
     fs::remove(Program("UPGRADE.ZIP"));
     page_ = RecordingPage();
 
@@ -204,7 +204,7 @@ TEST_F(UpgradeRun, ASupportFileThatIsNotOursStopsTheRunBeforeTheArchiveIsFetched
     EXPECT_FALSE(outcome.Success);
     ExpectMemoBegins({text::kSupportNotFound, text::kUpgradeStopped, c.why});
     EXPECT_FALSE(fs::exists(Program("UPGRADE.ZIP")));
-    EXPECT_EQ(ReadFileText(Program("a.bin")), "old");
+    EXPECT_EQ(ReadFile(Program("a.bin")), "old");
     ExpectIdleControls();
   }
 }
@@ -233,14 +233,14 @@ TEST_F(UpgradeRun, AnArchiveThatIsNotTheSignedOneIsNeverUnpacked) {
     SCOPED_TRACE(c.name);
     Publish("upgrade.zip", c.archive);
     Publish("ztl", c.supportFile);
-    WriteFileText(Program("a.bin"), "old");
+    WriteFile(Program("a.bin"), "old");
     page_ = RecordingPage();
 
     const UpgradeOutcome outcome = Run();
 
     EXPECT_FALSE(outcome.Success);
     ExpectMemoBegins({text::kUpgradeNotFound, text::kBlankLine});
-    EXPECT_EQ(ReadFileText(Program("a.bin")), "old");
+    EXPECT_EQ(ReadFile(Program("a.bin")), "old");
     EXPECT_TRUE(page_.boxes.empty());
   }
 }
@@ -264,7 +264,7 @@ TEST_F(UpgradeRun, AFailingMemberLeavesEveryFileAsItWas) {
   release.archive = writer.Build();
   release.supportFile = test::SupportFor(release.archive, "three", test::ReleaseKey());
   Publish(release);
-  for (const char* name : {"first.bin", "second.bin", "third.bin"}) WriteFileText(Program(name), "old");
+  for (const char* name : {"first.bin", "second.bin", "third.bin"}) WriteFile(Program(name), "old");
 
   EXPECT_FALSE(Run().Success);
 
@@ -273,7 +273,7 @@ TEST_F(UpgradeRun, AFailingMemberLeavesEveryFileAsItWas) {
   EXPECT_EQ(page_.memo.front(), "three");
   EXPECT_EQ(Lines("FILE: "), (std::vector<std::string>{"FILE: first.bin OK", "FILE: second.binerror:2"}));
   EXPECT_NE(page_.memo.back(), "Upgrade success.");
-  for (const char* name : {"first.bin", "second.bin", "third.bin"}) EXPECT_EQ(ReadFileText(Program(name)), "old");
+  for (const char* name : {"first.bin", "second.bin", "third.bin"}) EXPECT_EQ(ReadFile(Program(name)), "old");
   EXPECT_TRUE(Others({"first.bin", "second.bin", "third.bin", "ztl", "UPGRADE.ZIP"}).empty());
 }
 
@@ -302,7 +302,7 @@ TEST_F(UpgradeRun, MembersThatCannotBeUnpackedAreReportedWithTheirCode) {
     release.archive = writer.Build();
     release.supportFile = test::SupportFor(release.archive, "bad member", test::ReleaseKey());
     Publish(release);
-    WriteFileText(Program("good.bin"), "old");
+    WriteFile(Program("good.bin"), "old");
     page_ = RecordingPage();
 
     EXPECT_FALSE(Run().Success);
@@ -310,7 +310,7 @@ TEST_F(UpgradeRun, MembersThatCannotBeUnpackedAreReportedWithTheirCode) {
     EXPECT_EQ(page_.boxes.size(), 1u);
     EXPECT_EQ(Lines("FILE: "), (std::vector<std::string>{"FILE: good.bin OK", c.line}));
     EXPECT_NE(page_.memo.back(), "Upgrade success.");
-    EXPECT_EQ(ReadFileText(Program("good.bin")), "old");
+    EXPECT_EQ(ReadFile(Program("good.bin")), "old");
     EXPECT_FALSE(fs::exists(program_.Path().parent_path() / "escape.bin"));
     EXPECT_FALSE(fs::exists("/tmp/kvupgrade-absolute.bin"));
     EXPECT_TRUE(Others({"good.bin", "ztl", "UPGRADE.ZIP"}).empty());
@@ -325,9 +325,9 @@ TEST_F(UpgradeRun, ANewFileHoldsExactlyTheMembersDataWhateverTheOldLength) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member);
     Publish(test::MakeRelease({{"file.bin", c.member}}));
-    WriteFileText(Program("file.bin"), c.old);
+    WriteFile(Program("file.bin"), c.old);
     EXPECT_TRUE(Run().Success);
-    EXPECT_EQ(ReadFileText(Program("file.bin")), c.member);
+    EXPECT_EQ(ReadFile(Program("file.bin")), c.member);
   }
 }
 
@@ -338,13 +338,13 @@ TEST_F(UpgradeRun, ARunningProgramIsReplacedAndKeepsRunning) {
   char* argv[] = {path.data(), seconds.data(), nullptr};
   pid_t pid = -1;
   ASSERT_EQ(::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
-  const std::string newProgram = ReadFileText("/bin/true");
+  const std::string newProgram = ReadFile("/bin/true");
   Publish(test::MakeRelease({{"runner", newProgram}}));
 
   const UpgradeOutcome outcome = Run();
 
   EXPECT_TRUE(outcome.Success) << outcome.Reason;
-  EXPECT_EQ(ReadFileText(Program("runner")), newProgram);
+  EXPECT_EQ(ReadFile(Program("runner")), newProgram);
   EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);  // still running, from its old file
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/ftp/servers/scripted_ftp_server.h"
-#include "tests/ftp/servers/temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/upgrade/upgrade_fixture.h"
 #include "update/upgrade/upgrade_run.h"
 #include "update/upgrade/upgrade_texts.h"
@@ -20,7 +20,7 @@ namespace {
 namespace text = upgrade_text;
 using test::RecordingPage;
 using test::ScriptedFtpServer;
-using test::TempFolder;
+using test::ScratchFolder;
 using namespace std::chrono_literals;
 
 std::string AsText(const test::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -51,7 +51,7 @@ ScriptedFtpServer& UpToTheArchive(ScriptedFtpServer& server, const test::Release
 }
 
 struct ScriptedRun {
-  TempFolder program;
+  ScratchFolder program;
   FtpSession session;
   RecordingPage page;
   Upgrade upgrade{session, page};
@@ -60,7 +60,7 @@ struct ScriptedRun {
     UpgradeSetup setup;
     setup.Settings.Server = "127.0.0.1";
     setup.Settings.Port = port;
-    setup.ProgramFolder = program.Slash();
+    setup.ProgramFolder = program.Folder();
     setup.PublicKey = test::ReleaseKey().publicKey;
     return upgrade.ConnectBTNClick(setup);
   }
@@ -85,7 +85,7 @@ TEST(UpgradeDialogue, ACompleteRunSendsExactlyTheseCommands) {
   }
   EXPECT_EQ(commands, (std::vector<std::string>{"USER ftp", "PASS guest", "CWD /", "PORT", "LIST", "PORT", "TYPE I",
                                                  "RETR ztl", "PORT", "TYPE I", "RETR upgrade.zip", "QUIT"}));
-  EXPECT_EQ(test::ReadFileText(run.program.Path() / "Matrix.DLL"), "new matrix");
+  EXPECT_EQ(test::ReadFile(run.program.Path() / "Matrix.DLL"), "new matrix");
 }
 
 TEST(UpgradeDialogue, CloseDuringASlowDownloadEndsItAtTheCheckAndTheWindowStaysServed) {

@@ -29,7 +29,7 @@
 #include "controls/stepbar/step_bar.h"
 #include "tests/ftp/servers/pyftpd_server.h"
 #include "tests/ftp/servers/scripted_ftp_server.h"
-#include "tests/ftp/servers/temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/upgrade/upgrade_fixture.h"
 #include "tests/window/window_test_support.h"
 #include "ui/mainwindow/scan_request.h"
@@ -145,8 +145,8 @@ TEST_F(UpdatePageTest, ConnectShowsACompleteUpgradeAndUnpacksIntoTheProgramFolde
   const Release release =
       MakeRelease({{"README.TXT", readme}, {"virus.lst", list}}, "Signatures of June.\r\nRestart Karvelon.");
   PyFtpdServer server;
-  WriteFileText(server.Root() / "ztl", AsText(release.supportFile));
-  WriteFileText(server.Root() / "upgrade.zip", AsText(release.archive));
+  WriteFile(server.Root() / "ztl", AsText(release.supportFile));
+  WriteFile(server.Root() / "upgrade.zip", AsText(release.archive));
   UpdateWindow(server.Port());
   EXPECT_FALSE(Find<QWidget>("Shape6")->isVisibleTo(window_.get()));
 
@@ -175,8 +175,8 @@ TEST_F(UpdatePageTest, ConnectShowsACompleteUpgradeAndUnpacksIntoTheProgramFolde
 TEST_F(UpdatePageTest, AMemberThatCannotBeUnpackedShowsTheSetupErrorBox) {
   const Release release = MakeRelease({{"README.TXT", "first"}, {"../outside.txt", "escaped"}});
   PyFtpdServer server;
-  WriteFileText(server.Root() / "ztl", AsText(release.supportFile));
-  WriteFileText(server.Root() / "upgrade.zip", AsText(release.archive));
+  WriteFile(server.Root() / "ztl", AsText(release.supportFile));
+  WriteFile(server.Root() / "upgrade.zip", AsText(release.archive));
   UpdateWindow(server.Port());
   std::set<std::string> unchanged = ProgramFiles();
   unchanged.insert({"ztl", "UPGRADE.ZIP"});

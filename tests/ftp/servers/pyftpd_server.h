@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/ftp/servers/temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv::test {
 
@@ -31,8 +31,8 @@ class PyFtpdServer {
   std::string Log() const;
 
  private:
-  TempFolder root_;
-  TempFolder work_;
+  ScratchFolder root_;
+  ScratchFolder work_;
   int pid_ = -1;
   std::uint16_t port_ = 0;
 };

@@ -15,6 +15,7 @@ ScratchFolder::ScratchFolder(std::string_view prefix) {
   std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder " + pattern);
   folder_ = pattern + "/";
+  path_ = pattern;
 }
 
 ScratchFolder::~ScratchFolder() {

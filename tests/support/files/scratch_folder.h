@@ -26,7 +26,8 @@ class ScratchFolder {
 
   // The folder as the programs name folders: ending with "/".
   const std::string& Folder() const { return folder_; }
-  std::filesystem::path Path() const { return std::filesystem::path(folder_).parent_path(); }
+  // The folder without the final "/".
+  const std::filesystem::path& Path() const { return path_; }
   std::string operator/(std::string_view name) const { return folder_ + std::string(name); }
 
   // Writes a file below the folder, making the folders on the way; returns its path.
@@ -42,6 +43,7 @@ class ScratchFolder {
 
  private:
   std::string folder_;
+  std::filesystem::path path_;
 };
 
 }  // namespace kv::test
