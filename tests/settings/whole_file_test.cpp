@@ -127,7 +127,7 @@ TEST(ReadWholeFile, ReadsOnlyRegularFiles) {
 }
 
 TEST(ReadWholeFile, AFileOverTheLimitIsRefusedWhole) {
-  TestFolder folder;
+  ScratchFolder folder;
   const std::string large(200000, 'x');  // several of the reader's steps
   folder.Write("large", large);
   EXPECT_EQ(ReadWholeFile(folder / "large", large.size()).Bytes, large);
