@@ -18,15 +18,15 @@ class ZipExtractAt : public ::testing::TestWithParam<ZipSizes> {
   std::size_t Window() const { return GetParam().Window; }
 
   // Opens a one-member archive written to `folder` and leaves `entry` on it.
-  void OpenSingle(const TempFolder& folder, const Bytes& archive, ZipEntry& entry) const {
+  void OpenSingle(const ScratchFolder& folder, const Bytes& archive, ZipEntry& entry) const {
     const auto path = folder / "single.zip";
-    WriteFileBytes(path, archive);
+    WriteFile(path, archive);
     GetParam().ApplyTo(entry);
     ZipOpen(path, entry);
     ASSERT_EQ(entry.Status, ZipStatus::Ok);
   }
 
-  ExtractedArchive Extract(const TempFolder& folder, const Bytes& archive,
+  ExtractedArchive Extract(const ScratchFolder& folder, const Bytes& archive,
                            std::uint64_t memberLimit = kZipMemberLimit) const {
     return ExtractAll(folder, archive, memberLimit, GetParam());
   }
@@ -69,7 +69,7 @@ TEST_P(ZipExtractAt, DeliversEveryMemberExactlyInOrderedWindows) {
       {100000, false, false},     {100000, true, false},
       {3 * kWindow, true, true},  {300000, true, true},
   };
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   for (const SizeCase& c : cases) {
     if (c.size == 0) continue;  // "one byte below a window of one byte"
     SCOPED_TRACE(testing::Message() << c.size << (c.deflated ? " deflated" : " stored")
@@ -101,7 +101,7 @@ TEST_P(ZipExtractAt, DeliversEveryMemberExactlyInOrderedWindows) {
 }
 
 TEST_P(ZipExtractAt, EmptyMembers) {
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   {
     SCOPED_TRACE("stored, compressed size 0: nothing to read");
     ZipWriter writer;
@@ -136,7 +136,7 @@ TEST_P(ZipExtractAt, LocalLengthsPlaceTheData) {
   member.CentralExtra = Bytes(12, 0x11);
   member.CentralComment = "a member comment";
   writer.AddStored("after.com", ToBytes("next"));
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   const ExtractedArchive result = Extract(folder, writer.Build());
   ASSERT_EQ(result.Members.size(), 2u);
   EXPECT_EQ(result.Members[0].Result, ZipExtractResult::Ok);
@@ -149,7 +149,7 @@ TEST_P(ZipExtractAt, ProgressAndPumpOncePerWindow) {
   const Bytes data = Text(70000);
   ZipWriter writer;
   writer.AddDeflated("p.exe", data);
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   ZipEntry entry;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> progress;
   int pumps = 0;
@@ -170,9 +170,9 @@ TEST_P(ZipExtractAt, ProgressAndPumpOncePerWindow) {
 TEST_P(ZipExtractAt, HookStopsTheMember) {
   ZipWriter writer;
   writer.AddStored("s.exe", Noise(100000)).AddDeflated("d.exe", Text(100000));
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   const auto path = folder / "stop.zip";
-  WriteFileBytes(path, writer.Build());
+  WriteFile(path, writer.Build());
   ZipEntry entry;
   GetParam().ApplyTo(entry);
   ZipOpen(path, entry);
@@ -204,7 +204,7 @@ TEST_P(ZipExtractAt, MemberLimitCutsTheOutput) {
       {"deflated, exactly at the limit", true, 2 * kWindow, 2 * kWindow, ZipExtractResult::Ok},
       {"stored, exactly at the limit", false, 1000, 1000, ZipExtractResult::Ok},
   };
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes data = Text(c.size);
@@ -247,9 +247,9 @@ TEST_P(ZipExtractAt, SharedBudgetEndsOverlappingMembers) {
     copy.CentralUncompressedSize = 100000;
     writer.Add(copy);
   }
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   const auto path = folder / "overlap.zip";
-  WriteFileBytes(path, writer.Build());
+  WriteFile(path, writer.Build());
 
   ZipOutputBudget budget(1000000);
   ZipEntry entry;
@@ -277,9 +277,9 @@ TEST_P(ZipExtractAt, BudgetIsSharedAcrossEntries) {
   const Bytes data = Text(100000);
   ZipWriter writer;
   writer.AddDeflated("m.exe", data);
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   const auto path = folder / "nested.zip";
-  WriteFileBytes(path, writer.Build());
+  WriteFile(path, writer.Build());
   ZipOutputBudget budget(150000);
   ZipEntry outer;
   ZipEntry inner;

@@ -134,7 +134,7 @@ TEST_P(ZipHostileAt, CraftedMembers) {
        [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = ToBytes("plain bytes"); }, 12); },
        ZipExtractResult::BadData, {}},
   };
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
     const ExtractedArchive result = ExtractAll(folder, c.build(), kZipMemberLimit, GetParam());
@@ -211,7 +211,7 @@ TEST(ZipHostile, DamagedDirectories) {
        },
        ZipStatus::Ok, 1, ZipStatus::NoMoreMembers},
   };
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.what);
     const ExtractedArchive result = ExtractAll(folder, c.build());
@@ -230,9 +230,9 @@ TEST(ZipHostile, EveryPrefixOfAnArchiveIsRefused) {
   writer.Comment = "comment";
   const Bytes full = writer.Build();
   const std::size_t endRecordEnd = full.size() - writer.Comment.size();
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   const auto path = folder / "prefix.zip";
-  WriteFileBytes(path, full);
+  WriteFile(path, full);
   for (std::size_t keep = full.size() - 1; keep != std::size_t(-1); --keep) {
     std::filesystem::resize_file(path, keep);
     ZipEntry entry;

@@ -77,11 +77,11 @@ TEST(ZipOpen, StatusOfEachKindOfFile) {
        },
        ZipStatus::BadArchive},
   };
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.what);
     const auto path = folder / "case.zip";
-    WriteFileBytes(path, c.build());
+    WriteFile(path, c.build());
     ZipEntry entry;
     ZipOpen(path, entry);
     EXPECT_EQ(entry.Status, c.status);
@@ -92,11 +92,11 @@ TEST(ZipOpen, StatusOfEachKindOfFile) {
 }
 
 TEST(ZipOpen, WhatCannotBeOpenedGivesMinus3) {
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   const auto fifo = folder / "fifo.zip";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // The FIFO must be refused without blocking the open.
-  for (const auto& path : {folder / "missing.zip", folder.Path(), fifo}) {
+  for (const std::filesystem::path& path : {std::filesystem::path(folder / "missing.zip"), folder.Path(), std::filesystem::path(fifo)}) {
     SCOPED_TRACE(path.string());
     ZipEntry entry;
     ZipOpen(path, entry);
@@ -110,7 +110,7 @@ TEST(ZipWalk, VisitsMembersInDirectoryOrderThenReportsNoMore) {
   writer.AddStored("first.com", ToBytes("one"));
   writer.AddDeflated("second.exe", Text(1000));
   writer.AddStored("dir/", {});
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   const ExtractedArchive result = ExtractAll(folder, writer.Build());
   ASSERT_EQ(result.OpenStatus, ZipStatus::Ok);
   ASSERT_EQ(result.Members.size(), 3u);
@@ -126,9 +126,9 @@ TEST(ZipWalk, NameComesFromTheLocalHeaderAndNothingFollowsTheEnd) {
   ZipWriter writer;
   writer.AddStored("local.com", ToBytes("x")).Last().CentralName = "a much longer central name.txt";
   writer.AddStored("b.com", ToBytes("y"));
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   const auto path = folder / "names.zip";
-  WriteFileBytes(path, writer.Build());
+  WriteFile(path, writer.Build());
   ZipEntry entry;
   ZipOpen(path, entry);
   ASSERT_EQ(entry.Status, ZipStatus::Ok);
@@ -166,7 +166,7 @@ TEST(ZipWalk, EntryCountOfTheEndRecord) {
       {"largest count", 0xFFFF, 3, ZipStatus::BadArchive},
       {"count 0 still shows the first member", 0, 1, ZipStatus::NoMoreMembers},
   };
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.what);
     ZipWriter writer;
@@ -179,13 +179,13 @@ TEST(ZipWalk, EntryCountOfTheEndRecord) {
 }
 
 TEST(ZipWalk, ReopeningAnEntryStartsAfresh) {
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   ZipWriter one;
   one.AddStored("one", ToBytes("1"));
   ZipWriter two;
   two.AddStored("two", ToBytes("2")).AddStored("three", ToBytes("3"));
-  WriteFileBytes(folder / "one.zip", one.Build());
-  WriteFileBytes(folder / "two.zip", two.Build());
+  WriteFile(folder / "one.zip", one.Build());
+  WriteFile(folder / "two.zip", two.Build());
   ZipEntry entry;
   ZipOpen(folder / "one.zip", entry);
   ZipNext(entry);

@@ -1,34 +1,13 @@
 #include "tests/zip/zip_test_support.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 extern char** environ;
 
 namespace kv::test {
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kvzip-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-Bytes ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + path.string());
-  return Bytes(std::istreambuf_iterator<char>(file), {});
-}
 
 Bytes Text(std::size_t size) {
   static constexpr std::string_view kLine = "The quick brown fox jumps over the lazy dog 0123456789.\n";
@@ -105,10 +84,10 @@ ExtractedArchive ExtractAll(const std::filesystem::path& path, std::uint64_t mem
   return result;
 }
 
-ExtractedArchive ExtractAll(const TempFolder& folder, const Bytes& archive, std::uint64_t memberLimit,
+ExtractedArchive ExtractAll(const ScratchFolder& folder, const Bytes& archive, std::uint64_t memberLimit,
                             const ZipSizes& sizes) {
   const auto path = folder / "archive.zip";
-  WriteFileBytes(path, archive);
+  WriteFile(path, archive);
   return ExtractAll(path, memberLimit, sizes);
 }
 
@@ -132,7 +111,7 @@ int RunTool(const std::vector<std::string>& argv, const std::filesystem::path& f
 }
 
 bool ZipToolAvailable() {
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   return RunTool({"zip", "-v"}, folder.Path()) == 0;
 }
 

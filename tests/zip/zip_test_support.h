@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the ZIP reader's tests: a private temporary folder, a hook
+// Helpers shared by the ZIP reader's tests: a hook
 // that keeps every window it is given, and the standard `zip` tool run from an
 // argument vector.
 
@@ -11,25 +11,10 @@
 #include <vector>
 
 #include "scan/zip/zip_reader.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/zip/writer/zip_writer.h"
 
 namespace kv::test {
-
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-Bytes ReadFileBytes(const std::filesystem::path& path);
 
 // Deterministic test content: `Text` compresses well, `Noise` does not.
 Bytes Text(std::size_t size);
@@ -97,7 +82,7 @@ ExtractedArchive ExtractAll(const std::filesystem::path& path,
                             std::uint64_t memberLimit = kZipMemberLimit, const ZipSizes& sizes = {});
 
 // Writes `archive` to `folder`/name and extracts it.
-ExtractedArchive ExtractAll(const TempFolder& folder, const Bytes& archive,
+ExtractedArchive ExtractAll(const ScratchFolder& folder, const Bytes& archive,
                             std::uint64_t memberLimit = kZipMemberLimit, const ZipSizes& sizes = {});
 
 // Runs `argv` (argv[0] found on PATH) in `folder`, with stdin from `input` when

@@ -14,12 +14,12 @@ class ZipTool : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ZipToolAvailable()) << "the `zip` tool is missing (scripts/install-deps.sh installs it)";
-    std::filesystem::create_directory(folder_ / "in");
-    std::filesystem::create_directory(folder_ / "in" / "sub");
+    std::filesystem::create_directory(folder_.Path() / "in");
+    std::filesystem::create_directory(folder_.Path() / "in" / "sub");
   }
 
   void AddInput(const std::string& name, const Bytes& data) {
-    WriteFileBytes(folder_ / "in" / name, data);
+    WriteFile(folder_.Path() / "in" / name, data);
     inputs_.emplace_back(name, data);
   }
 
@@ -30,11 +30,11 @@ class ZipTool : public testing::Test {
     argv.push_back("../made.zip");
     argv.push_back("sub");
     for (const auto& [name, data] : inputs_) argv.push_back(name);
-    EXPECT_EQ(RunTool(argv, folder_ / "in"), 0);
+    EXPECT_EQ(RunTool(argv, folder_.Path() / "in"), 0);
     return folder_ / "made.zip";
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_{"kvzip"};
   std::vector<std::pair<std::string, Bytes>> inputs_;
 };
 
@@ -96,7 +96,7 @@ TEST_F(ZipTool, ArchiveCommentWithinAndBeyondTheSearchedTail) {
     const Bytes comment = Text(c.length);
     withComment.insert(withComment.end(), comment.begin(), comment.end());
     const auto path = folder_ / "commented.zip";
-    WriteFileBytes(path, withComment);
+    WriteFile(path, withComment);
     ZipEntry entry;
     ZipOpen(path, entry);
     EXPECT_EQ(entry.Status, c.status);

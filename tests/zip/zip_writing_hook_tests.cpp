@@ -45,7 +45,7 @@ TEST(ZipWritingHook, FileHoldsExactlyTheMember) {
       {"empty member over a file: nothing to read, and the old bytes go", {}, false, 5000,
        ZipExtractResult::NoInput},
   };
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.what);
     ZipWriter writer;
@@ -56,9 +56,9 @@ TEST(ZipWritingHook, FileHoldsExactlyTheMember) {
     }
     const auto archive = folder / "w.zip";
     const auto target = folder / "target";
-    WriteFileBytes(archive, writer.Build());
+    WriteFile(archive, writer.Build());
     std::filesystem::remove(target);
-    if (c.oldFileSize > 0) WriteFileBytes(target, Noise(c.oldFileSize, 7));
+    if (c.oldFileSize > 0) WriteFile(target, Noise(c.oldFileSize, 7));
 
     ZipEntry entry;
     ZipOpen(archive, entry);
@@ -77,10 +77,10 @@ TEST(ZipWritingHook, FileHoldsExactlyTheMember) {
 TEST(ZipWritingHook, FailedWritesAreReported) {
   ZipWriter writer;
   writer.AddDeflated("out.exe", Text(100000));
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   const auto archive = folder / "w.zip";
-  WriteFileBytes(archive, writer.Build());
-  WriteFileBytes(folder / "readonly", Bytes(10, 1));
+  WriteFile(archive, writer.Build());
+  WriteFile(folder / "readonly", Bytes(10, 1));
   struct Target {
     const char* what;
     std::filesystem::path path;
@@ -108,9 +108,9 @@ TEST(ZipWritingHook, FailedWritesAreReported) {
 TEST(ZipWritingHook, FileThatCannotBeEndedIsReported) {
   ZipWriter writer;
   writer.AddStored("out.com", ToBytes("small"));
-  TempFolder folder;
+  ScratchFolder folder("kvzip");
   const auto archive = folder / "w.zip";
-  WriteFileBytes(archive, writer.Build());
+  WriteFile(archive, writer.Build());
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
   ZipEntry entry;
