@@ -214,7 +214,7 @@ TEST(EntryActionTest, CleaningADocumentRemovesItsMacros) {
 
   for (const std::uint32_t flags : {kMacroVirusFlags, kAutoMacroFlags}) {
     const std::string path = scratch / "INFECTED.DOC";
-    WriteFileBytes(path, image.Bytes);
+    WriteFile(path, image.Bytes);
     ReportEntry entry = Entry(path, flags);
     ActionRequest request = Request(InfectedFileAction::Clean);
     request.ProgramFolder = scratch.Folder();

@@ -12,6 +12,7 @@
 #include "scan/compound/compound_document.h"
 #include "tests/compound/compound_writer.h"
 #include "tests/compound/test_support.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
@@ -54,12 +55,12 @@ WordDocumentOptions MacroDocument() {
 class CompoundDocumentTest : public ::testing::Test {
  protected:
   std::string Save(const Bytes& bytes, const std::string& name = "doc.doc") {
-    const std::string path = folder_.File(name);
-    test::WriteFileBytes(path, bytes);
+    const std::string path = folder_ / name;
+    test::WriteFile(path, bytes);
     return path;
   }
 
-  test::TempFolder folder_;
+  test::ScratchFolder folder_{"kvcompound"};
   CompoundDocument doc_;
 };
 
@@ -102,8 +103,8 @@ TEST_F(CompoundDocumentTest, OpenStatusFollowsTheDocumentKind) {
 }
 
 TEST_F(CompoundDocumentTest, WhatIsNotARegularFileCannotBeOpened) {
-  ASSERT_EQ(::mkfifo(folder_.File("pipe").c_str(), 0600), 0);
-  for (const std::string& path : {folder_.File("missing.doc"), folder_.File("pipe"), folder_.File("")}) {
+  ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+  for (const std::string& path : {folder_ / "missing.doc", folder_ / "pipe", folder_ / ""}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(doc_.OpenWordDocument(path, DocumentAccess::Read), DocumentStatus::CannotOpen);
     EXPECT_EQ(doc_.ReadFile(0, ExactBuffer(16).Span()), 0u);

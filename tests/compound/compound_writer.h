@@ -21,8 +21,9 @@ inline constexpr std::uint32_t kFatSectorMark = 0xFFFFFFFD;
 void PutLe16(std::vector<std::uint8_t>& bytes, std::size_t pos, std::uint16_t value);
 void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t pos, std::uint32_t value);
 std::uint32_t GetLe32(const std::vector<std::uint8_t>& bytes, std::size_t pos);
+// The fuzz seed writers, built without the tests' shared file helpers, write
+// their documents with this; the tests use tests/support/files.
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 
 struct CompoundStream {
   std::string Name;  // ASCII; stored as UTF-16LE

@@ -13,6 +13,7 @@
 #include "scan/compound/compound_document.h"
 #include "tests/compound/compound_writer.h"
 #include "tests/compound/test_support.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
@@ -114,13 +115,13 @@ TEST(HostileDocumentTest, DamagedDocumentsAreRefusedOrReadSafely) {
        },
        0},
   };
-  test::TempFolder folder;
+  test::ScratchFolder folder("kvcompound");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WordDocumentImage image = Document();
     c.damage(image);
-    const std::string path = folder.File("hostile.doc");
-    test::WriteFileBytes(path, image.Bytes);
+    const std::string path = folder / "hostile.doc";
+    test::WriteFile(path, image.Bytes);
     CompoundDocument doc;
     const DocumentStatus status = doc.OpenWordDocument(path, DocumentAccess::ReadWrite);
     EXPECT_EQ(static_cast<std::int32_t>(status), c.expected);
@@ -140,14 +141,14 @@ TEST(HostileDocumentTest, DamagedNameListsLeaveTheMacrosWithoutNames) {
       {"first name list longer than the table", [](WordDocumentImage& d) { PatchTable(d, kFirstListLength + 1, 0xFF); }},
       {"last name runs past the table", [](WordDocumentImage& d) { PatchTable(d, d.TableLength - 11, 0xFF); }},
   };
-  test::TempFolder folder;
+  test::ScratchFolder folder("kvcompound");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WordDocumentImage image = Document();
     c.damage(image);
-    test::WriteFileBytes(folder.File("names.doc"), image.Bytes);
+    test::WriteFile(folder / "names.doc", image.Bytes);
     CompoundDocument doc;
-    ASSERT_EQ(doc.OpenWordDocument(folder.File("names.doc"), DocumentAccess::Read), DocumentStatus::Opened);
+    ASSERT_EQ(doc.OpenWordDocument(folder / "names.doc", DocumentAccess::Read), DocumentStatus::Opened);
     doc.FindMacroNames();  // AutoOpen: the last entry of both lists
     EXPECT_FALSE(doc.CurrentNameA());
     EXPECT_FALSE(doc.CurrentNameB());
@@ -159,10 +160,10 @@ TEST(HostileDocumentTest, LoopingChainReachesNoFurtherThanTheFileHoldsSectors) {
   WordDocumentImage image = Document();
   const std::uint32_t start = image.WordChain()[0];
   image.SetNextSector(start, start);
-  test::TempFolder folder;
-  test::WriteFileBytes(folder.File("loop.doc"), image.Bytes);
+  test::ScratchFolder folder("kvcompound");
+  test::WriteFile(folder / "loop.doc", image.Bytes);
   CompoundDocument doc;
-  ASSERT_EQ(doc.OpenWordDocument(folder.File("loop.doc"), DocumentAccess::Read), DocumentStatus::NotWordDocument);
+  ASSERT_EQ(doc.OpenWordDocument(folder / "loop.doc", DocumentAccess::Read), DocumentStatus::NotWordDocument);
 
   const std::uint64_t sectorsInFile = image.Bytes.size() / 512 - 1;
   const std::uint64_t looped = WordDocumentImage::SectorOffset(start);
@@ -177,10 +178,10 @@ TEST(HostileDocumentTest, SectorsBeyondTheHeaderFatListEndTheChain) {
   WordDocumentImage image = Document();
   test::PutLe32(image.Bytes, 44, 200);
   image.SetNextSector(image.WordChain()[0], 13952);
-  test::TempFolder folder;
-  test::WriteFileBytes(folder.File("far.doc"), image.Bytes);
+  test::ScratchFolder folder("kvcompound");
+  test::WriteFile(folder / "far.doc", image.Bytes);
   CompoundDocument doc;
-  ASSERT_EQ(doc.OpenWordDocument(folder.File("far.doc"), DocumentAccess::Read), DocumentStatus::NotWordDocument);
+  ASSERT_EQ(doc.OpenWordDocument(folder / "far.doc", DocumentAccess::Read), DocumentStatus::NotWordDocument);
   EXPECT_EQ(doc.MapStreamOffset(512), std::optional<std::uint64_t>(13953ull * 512));
   EXPECT_FALSE(doc.MapStreamOffset(1024));
 }

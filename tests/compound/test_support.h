@@ -1,35 +1,14 @@
 #pragma once
-// Helpers of the compound reader tests: a private folder per test and buffers
-// of exact size, so that AddressSanitizer sees any byte read or written past them.
+// Buffers of exact size for the compound reader tests, so that AddressSanitizer
+// sees any byte read or written past them.
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace kv::test {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvcompound.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 class ExactBuffer {
  public:

@@ -46,7 +46,7 @@ TEST(MacroRemovalTest, BlanksNamesAndTextsInPlaceAndTwiceGivesTheSameFile) {
   options.Macros = SomeMacros();
   options.ReverseSectors = true;  // texts and table follow the chain, not the file order
   const WordDocumentImage image = WriteWordDocument(options);
-  WriteFileBytes(path, image.Bytes);
+  WriteFile(path, image.Bytes);
 
   EXPECT_TRUE(RemoveMacros(path));
   const Bytes once = ReadFileBytes(path);
@@ -73,7 +73,7 @@ TEST(MacroRemovalTest, RefusesWhatIsNotAWordDocumentAndLeavesItAlone) {
                                         Bytes(5000, 'x'), Bytes{}};
   for (const Bytes& document : documents) {
     const std::string path = (folder.Path() / "OTHER.DOC").string();
-    WriteFileBytes(path, document);
+    WriteFile(path, document);
     EXPECT_FALSE(RemoveMacros(path));
     EXPECT_EQ(ReadFileBytes(path), document);
   }
@@ -91,7 +91,7 @@ TEST(MacroRemovalTest, TextThatRunsPastItsStreamMakesTheRemovalFail) {
   WordDocumentImage image = WriteWordDocument(options);
   // TextLength of the second descriptor (table byte 4 + 24 + 12).
   PutLe32(image.Bytes, image.StreamByteOffset(image.TableOffset + 4 + 24 + 12), 0x00FFFFFF);
-  WriteFileBytes(path, image.Bytes);
+  WriteFile(path, image.Bytes);
 
   EXPECT_FALSE(RemoveMacros(path));
   const Bytes after = ReadFileBytes(path);

@@ -1,7 +1,6 @@
 #pragma once
-// Helpers shared by the ZIP reader's tests: a hook
-// that keeps every window it is given, and the standard `zip` tool run from an
-// argument vector.
+// Helpers shared by the ZIP reader's tests: a hook that keeps every window it
+// is given, and the standard `zip` tool run from an argument vector.
 
 #include <cstdint>
 #include <filesystem>
