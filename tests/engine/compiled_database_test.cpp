@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/scan_engine.h"
 #include "tests/engine/database_builder.h"
@@ -16,19 +14,12 @@ namespace {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class CompiledDatabase {
  public:
   explicit CompiledDatabase(const std::string& source) {
     sig::WriteDatabase(sig::CompileSignatures({{"test.kvsig", source}}), folder.Path());
-    EXPECT_EQ(engine.database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
-    EXPECT_TRUE(engine.database.OpenMacroNameFile(folder.WithSeparator()));
+    EXPECT_EQ(engine.database.LoadSignatures(folder.Folder()), LoadResult::Ok);
+    EXPECT_TRUE(engine.database.OpenMacroNameFile(folder.Folder()));
   }
 
   // Reads `content` as a program file would be read and matched: head, entry
@@ -82,12 +73,12 @@ class CompiledDatabase {
     return engine.database.CurrentVirusName();
   }
 
-  TempFolder folder;
+  ScratchFolder folder{"kv-engine"};
   ScanEngine engine;
 };
 
 TEST(CompiledDatabase, ShippedSignaturesFindTheirSamples) {
-  CompiledDatabase database(ReadText(KV_SOURCE_DIR "/resources/signatures/karvelon.kvsig"));
+  CompiledDatabase database(ReadFile(KV_SOURCE_DIR "/resources/signatures/karvelon.kvsig"));
   const Bytes eicar =
       Text("X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*");
   EXPECT_EQ(database.ScanFileBytes(eicar), "EICAR test file");

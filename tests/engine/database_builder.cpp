@@ -1,9 +1,6 @@
 #include "tests/engine/database_builder.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <stdexcept>
 
 namespace kv::test {
 
@@ -96,23 +93,6 @@ void DatabaseBuilder::Write(const std::filesystem::path& folder) const {
   WriteFile(folder / "tbl02.dir", directory_.empty() ? Bytes(512, 0xFF) : directory_);
   WriteFile(folder / "tbl02", tree_);
   WriteFile(folder / "tbl02.nam", names_);
-}
-
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kv-engine-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 ExactBuffer::ExactBuffer(const Bytes& bytes) : ExactBuffer(bytes.size()) {

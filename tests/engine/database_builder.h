@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files/scratch_folder.h"
+
 namespace kv::test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -54,23 +56,6 @@ class DatabaseBuilder {
   Bytes directory_;
   Bytes tree_;
   Bytes names_;
-};
-
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
-
-// A folder of its own under the temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  // The folder as the engine takes it: ending with its separator.
-  std::string WithSeparator() const { return path_.string() + "/"; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // Bytes on the heap in a block of exactly their size, so that AddressSanitizer

@@ -11,10 +11,10 @@ namespace kv::test {
 struct LoadedDatabase {
   explicit LoadedDatabase(const DatabaseBuilder& builder) {
     builder.Write(folder.Path());
-    EXPECT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
+    EXPECT_EQ(database.LoadSignatures(folder.Folder()), LoadResult::Ok);
   }
 
-  TempFolder folder;
+  ScratchFolder folder{"kv-engine"};
   SignatureDatabase database;
 };
 

@@ -159,7 +159,7 @@ TEST(MacroTree, HitNamesTheMacroVirus) {
   builder.SetMacroTree({{'A', 0}}, {0xFE, 'B', 1, 5, 0});
   builder.SetNameFile({0, 0, 0, 0, 0, 7, 'C', 'o', 'n', 'c', 'e', 'p', 't'});
   LoadedDatabase loaded(builder);
-  ASSERT_TRUE(loaded.database.OpenMacroNameFile(loaded.folder.WithSeparator()));
+  ASSERT_TRUE(loaded.database.OpenMacroNameFile(loaded.folder.Folder()));
   ExactBuffer buffer(Text("xxABx"));
   MatchWindow window;
   window.Buffer = buffer.Data();

@@ -78,11 +78,11 @@ TEST(SignatureDatabaseLoad, ResultCodesAndWhatStaysLoaded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFolder folder;
+    ScratchFolder folder{"kv-engine"};
     SmallDatabase().Write(folder.Path());
     c.damage(folder.Path());
     SignatureDatabase database;
-    EXPECT_EQ(database.LoadSignatures(folder.WithSeparator()), c.expected);
+    EXPECT_EQ(database.LoadSignatures(folder.Folder()), c.expected);
     if (c.expected == LoadResult::Ok) {
       EXPECT_TRUE(database.IsLoaded());
       EXPECT_EQ(database.IndexList('A').size(), 1u);
@@ -94,12 +94,12 @@ TEST(SignatureDatabaseLoad, ResultCodesAndWhatStaysLoaded) {
 }
 
 TEST(SignatureDatabaseLoad, FailedReloadLeavesNothingOfTheOldDatabase) {
-  TempFolder folder;
+  ScratchFolder folder{"kv-engine"};
   SmallDatabase().Write(folder.Path());
   SignatureDatabase database;
-  ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
+  ASSERT_EQ(database.LoadSignatures(folder.Folder()), LoadResult::Ok);
   fs::remove(folder.Path() / "tbl02");
-  EXPECT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::NoMemoryOrMacroFiles);
+  EXPECT_EQ(database.LoadSignatures(folder.Folder()), LoadResult::NoMemoryOrMacroFiles);
   ExpectEmpty(database);
 }
 
@@ -107,7 +107,7 @@ TEST(SignatureDatabaseLoad, FreeThenLoadAgain) {
   LoadedDatabase loaded(SmallDatabase());
   loaded.database.FreeSignatures();
   ExpectEmpty(loaded.database);
-  EXPECT_EQ(loaded.database.LoadSignatures(loaded.folder.WithSeparator()), LoadResult::Ok);
+  EXPECT_EQ(loaded.database.LoadSignatures(loaded.folder.Folder()), LoadResult::Ok);
   EXPECT_EQ(loaded.database.IndexList('A').size(), 1u);
 }
 
@@ -127,7 +127,7 @@ TEST(SignatureDatabaseLoad, TransformBoundaries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.imageSize);
-    TempFolder folder;
+    ScratchFolder folder{"kv-engine"};
     SmallDatabase().Write(folder.Path());
     Bytes stored(c.imageSize);
     for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<std::uint8_t>(i);
@@ -138,7 +138,7 @@ TEST(SignatureDatabaseLoad, TransformBoundaries) {
     WriteFile(folder.Path() / "Matrix.DLL", stored);
     WriteFile(folder.Path() / "Virus.seq", Bytes(1028, 0));
     SignatureDatabase database;
-    ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
+    ASSERT_EQ(database.LoadSignatures(folder.Folder()), LoadResult::Ok);
     const auto area = database.SignatureArea();
     ASSERT_EQ(area.size(), c.imageSize);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(area[i], 0) << "header byte " << i;
@@ -161,7 +161,7 @@ TEST(SignatureDatabaseLoad, BuilderImageRoundTrips) {
 // Records outside Virus.seq and signatures outside the image are dropped; the
 // records that are whole stay, in their order.
 TEST(SignatureDatabaseLoad, IndexRecordsOutsideTheirBlocks) {
-  TempFolder folder;
+  ScratchFolder folder{"kv-engine"};
   DatabaseBuilder builder;
   const std::uint16_t first = builder.AddSignature({0}, "One");
   const std::uint16_t second = builder.AddSignature({0}, "Two");
@@ -182,7 +182,7 @@ TEST(SignatureDatabaseLoad, IndexRecordsOutsideTheirBlocks) {
   WriteFile(folder.Path() / "Virus.seq", sequence);
 
   SignatureDatabase database;
-  ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
+  ASSERT_EQ(database.LoadSignatures(folder.Folder()), LoadResult::Ok);
   const auto listA = database.IndexList('a');
   ASSERT_EQ(listA.size(), 2u);
   EXPECT_EQ(listA[0].SignatureOffset, first);
@@ -248,8 +248,8 @@ class MacroNames : public ::testing::Test {
     builder.SetMacroTree({}, {1, 0, 0, 1, 8, 0, 1, 200, 0, 1, 13, 0});
     builder.SetNameFile(NameFile("Concept"));
     builder.Write(folder.Path());
-    ASSERT_EQ(database.LoadSignatures(folder.WithSeparator()), LoadResult::Ok);
-    ASSERT_TRUE(database.OpenMacroNameFile(folder.WithSeparator()));
+    ASSERT_EQ(database.LoadSignatures(folder.Folder()), LoadResult::Ok);
+    ASSERT_TRUE(database.OpenMacroNameFile(folder.Folder()));
   }
 
   static Bytes NameFile(const std::string& first) {
@@ -266,7 +266,7 @@ class MacroNames : public ::testing::Test {
     return database.CurrentMacroVirusName();
   }
 
-  TempFolder folder;
+  ScratchFolder folder{"kv-engine"};
   SignatureDatabase database;
 };
 
@@ -306,9 +306,9 @@ TEST_F(MacroNames, UnreadableNamesAreEmptyAndNotCached) {
 }
 
 TEST(MacroNameFile, MissingFileDoesNotOpen) {
-  TempFolder folder;
+  ScratchFolder folder{"kv-engine"};
   SignatureDatabase database;
-  EXPECT_FALSE(database.OpenMacroNameFile(folder.WithSeparator()));
+  EXPECT_FALSE(database.OpenMacroNameFile(folder.Folder()));
   EXPECT_FALSE(database.IsMacroNameFileOpen());
 }
 

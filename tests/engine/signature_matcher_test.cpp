@@ -513,7 +513,7 @@ TEST(SignatureMatcherCorruption, RandomDatabasesAndWindows) {
     for (auto& b : bytes) b = static_cast<std::uint8_t>(random() % limit);
     return bytes;
   };
-  TempFolder folder;
+  ScratchFolder folder{"kv-engine"};
   for (int round = 0; round < 150; ++round) {
     const std::size_t imageSize = 8 + random() % 600;
     Bytes matrix = randomBytes(imageSize);
@@ -534,7 +534,7 @@ TEST(SignatureMatcherCorruption, RandomDatabasesAndWindows) {
     WriteFile(folder.Path() / "tbl02.dir", directory);
     WriteFile(folder.Path() / "tbl02", randomBytes(random() % 400, round % 2 ? 256 : 4));
     SignatureDatabase database;
-    ASSERT_EQ(database.LoadSignatures(folder.Path().string() + "/"), LoadResult::Ok);
+    ASSERT_EQ(database.LoadSignatures(folder.Folder()), LoadResult::Ok);
 
     TestWindow window(randomBytes(random() % 300, round % 3 ? 256 : 16),
                       {.ProgramMode = round % 2 == 0, .ScanEnd = 200});

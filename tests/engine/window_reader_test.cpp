@@ -78,7 +78,7 @@ class WindowReader : public ::testing::Test {
                            window.Buffer));
   }
 
-  TempFolder folder;
+  ScratchFolder folder{"kv-engine"};
   ExactBuffer buffer{kWindowSize};
   MatchWindow window;
   FileHandle file;
