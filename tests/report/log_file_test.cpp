@@ -4,10 +4,9 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "report/log_file.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
@@ -17,22 +16,8 @@ namespace fs = std::filesystem;
 
 StatusWords Words() { return {"ARCH", "AUTO", "INF", "C", "M", "CL", "CF", "DEL"}; }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class LogFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kvlog-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   ReportList SampleReport() {
     ReportList list;
     list.AddReportEntry("", "", 0);
@@ -44,12 +29,13 @@ class LogFileTest : public ::testing::Test {
     return list;
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_{"kvlog"};
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(LogFileTest, LineShapes) {
   ASSERT_TRUE(CreateLog((dir_ / "r.log").string(), SampleReport(), Words()).Ok());
-  EXPECT_EQ(Slurp(dir_ / "r.log"),
+  EXPECT_EQ(test::ReadFile(dir_ / "r.log"),
             "\r\n"
             "Resource /home\r\n"
             "/home/a.com INF Eicar\r\n"
@@ -66,10 +52,10 @@ TEST_F(LogFileTest, NamesCannotBreakLinesOrReachTheTerminal) {
 
 TEST_F(LogFileTest, CreateReplacesAndEmptyReportLeavesEmptyFile) {
   const std::string log = (dir_ / "r.log").string();
-  std::ofstream(log) << "old content that is longer than the new one";
+  test::WriteFile(log, "old content that is longer than the new one");
   ReportList empty;
   EXPECT_TRUE(CreateLog(log, empty, Words()).Ok());
-  EXPECT_EQ(Slurp(log), "");
+  EXPECT_EQ(test::ReadFile(log), "");
 }
 
 TEST_F(LogFileTest, CreateInMissingFolderFails) {
@@ -82,7 +68,7 @@ TEST_F(LogFileTest, CreateInMissingFolderFails) {
 
 TEST_F(LogFileTest, CreateThatRunsOutOfSpaceKeepsTheOldLog) {
   const std::string log = (dir_ / "r.log").string();
-  std::ofstream(log) << "previous log\r\n";
+  test::WriteFile(log, "previous log\r\n");
   ReportList big;
   for (int i = 0; i < 200; ++i) big.AddReportEntry("/some/long/path/to/a/file.exe", "Virus", rfInfectedFile | 1);
 
@@ -98,7 +84,7 @@ TEST_F(LogFileTest, CreateThatRunsOutOfSpaceKeepsTheOldLog) {
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(result.Error, std::errc::file_too_large);
-  EXPECT_EQ(Slurp(log), "previous log\r\n");
+  EXPECT_EQ(test::ReadFile(log), "previous log\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
@@ -110,7 +96,7 @@ TEST_F(LogFileTest, AppendFollowsWithoutSeparatorAndCreatesWhenMissing) {
   second.AddReportEntry("two", "", 0);
   ASSERT_TRUE(AppendLog(log, first, Words()).Ok());
   ASSERT_TRUE(AppendLog(log, second, Words()).Ok());
-  EXPECT_EQ(Slurp(log), "one\r\ntwo\r\n");
+  EXPECT_EQ(test::ReadFile(log), "one\r\ntwo\r\n");
 }
 
 TEST_F(LogFileTest, AppendFailuresAreReported) {
@@ -128,7 +114,7 @@ TEST_F(LogFileTest, ReadBackGivesOneLinePerEntryWhateverTheLineEnds) {
   ASSERT_TRUE(CreateLog(log, SampleReport(), Words()).Ok());
   EXPECT_EQ(ReadLogLines(log).Lines.size(), SampleReport().size());
 
-  std::ofstream(dir_ / "mixed.log", std::ios::binary) << "a\r\nb\rc\n\nd";
+  test::WriteFile(dir_ / "mixed.log", "a\r\nb\rc\n\nd");
   EXPECT_EQ(ReadLogLines((dir_ / "mixed.log").string()).Lines,
             (std::vector<std::string>{"a", "b", "c", "", "d"}));
   EXPECT_EQ(ReadLogLines((dir_ / "none.log").string()).Error, std::errc::no_such_file_or_directory);
@@ -139,7 +125,7 @@ TEST_F(LogFileTest, ReadBackGivesOneLinePerEntryWhateverTheLineEnds) {
 
 TEST_F(LogFileTest, ReplacingKeepsThePermissionsOfTheOldLog) {
   const std::string log = (dir_ / "r.log").string();
-  std::ofstream(log) << "x";
+  test::WriteFile(log, "x");
   fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(CreateLog(log, SampleReport(), Words()).Ok());
   EXPECT_EQ(fs::status(log).permissions(),
