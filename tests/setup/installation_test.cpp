@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                   test::ZipWriter zip;
                   zip.AddDeflated("data.bin", test::ToBytes(ReadFile(f.ProgramFile("data.bin"))));
                   zip.Last().RawData = test::Bytes(2000, 0xFF);
-                  test::WriteFileBytes(SetupPath(f, "data.bin.zip"), zip.Build());
+                  test::WriteFile(SetupPath(f, "data.bin.zip"), zip.Build());
                 },
                 "Package file error", InstallOutcome::Failed},
         Failure{"WrongCrc",
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                   bytes[14] ^= 1;  // the local CRC; the central one follows the data
                   const std::size_t central = bytes.size() - 22 - 46 - 8;
                   bytes[central + 16] ^= 1;
-                  test::WriteFileBytes(SetupPath(f, "data.bin.zip"), bytes);
+                  test::WriteFile(SetupPath(f, "data.bin.zip"), bytes);
                 },
                 "Package file error", InstallOutcome::Failed},
         Failure{"FullDisk",

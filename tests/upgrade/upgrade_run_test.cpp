@@ -47,7 +47,7 @@ class UpgradeRun : public ::testing::Test {
   }
 
   static void Publish(const std::string& name, const Bytes& bytes) {
-    test::WriteFileBytes(server_->Root() / name, bytes);
+    test::WriteFile(server_->Root() / name, bytes);
   }
   static void Publish(const Release& release) {
     Publish("upgrade.zip", release.archive);

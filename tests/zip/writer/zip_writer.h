@@ -65,6 +65,8 @@ class ZipWriter {
 };
 
 // Writes `bytes` to `path`, replacing it; throws std::runtime_error on failure.
+// The fuzz seed corpus, built without the tests' shared file helpers, writes
+// with this; the tests use tests/support/files.
 void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace kv::test
