@@ -16,6 +16,7 @@
 #include "platform/files/descriptor.h"
 #include "platform/files/file_reads.h"
 #include "platform/files/file_writes.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 namespace {
@@ -25,19 +26,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kvfiles-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
     const fs::path path = dir_ / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_{"kvfiles"};
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(FilesTest, OnlyRegularFilesOpenAndNothingWaits) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/process/process.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace kv {
 
@@ -22,12 +23,6 @@ using namespace std::chrono_literals;
 // process descriptor, and the looking that kernels without one fall back to.
 class ProcessTest : public ::testing::TestWithParam<ExitWatch> {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kvproc-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Script(const std::string& name, const std::string& body) {
     const fs::path path = dir_ / name;
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
@@ -35,7 +30,8 @@ class ProcessTest : public ::testing::TestWithParam<ExitWatch> {
     return path.string();
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_{"kvproc"};
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_P(ProcessTest, ExitCodeAndWorkingFolder) {
