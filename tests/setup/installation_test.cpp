@@ -166,7 +166,7 @@ TEST_F(InstallationTest, TooLittleSpaceIsRefusedButTheLanguageIsWritten) {
 TEST_F(InstallationTest, PackagesLargerThanTheMinimumNeedTheirOwnSize) {
   std::string big(3'000'000, 'k');
   const std::string file = fixture.program.Write("big.bin", big);
-  fixture.MakeSetup([&](SetupFolderSpec& spec) { spec.Files.push_back(file); });
+  fixture.MakeSetup([&](SetupFolderPlan& plan) { plan.Files.push_back(file); });
   fixture.services.FreeSpace = [](const std::string&) -> std::uint64_t { return 3'000'000; };
   EXPECT_EQ(Install(fixture.target.Folder() + "Karvelon"), InstallOutcome::Refused);
   EXPECT_GT(view.progressMax, 3'000'000);
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                   // the files put in place before it must be put back.
                   f.target.Write("Karvelon/extra.d/keep", "x");
                   const std::string extra = f.program.Write("extra.d", "new");
-                  f.MakeSetup([extra](SetupFolderSpec& spec) { spec.Files.push_back(extra); });
+                  f.MakeSetup([extra](SetupFolderPlan& plan) { plan.Files.push_back(extra); });
                 },
                 "Cannot install ", InstallOutcome::Failed}),
     [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });

@@ -83,15 +83,15 @@ std::vector<std::string> SetupFixture::ProgramFiles() const {
   return {ProgramFile("karvelon"), ProgramFile("langua.ge"), ProgramFile("data.bin")};
 }
 
-void SetupFixture::MakeSetup(const std::function<void(SetupFolderSpec&)>& edit) {
-  SetupFolderSpec spec;
-  spec.Files = ProgramFiles();
-  spec.Items = {"karvelon,Karvelon antivirus"};
-  spec.Prompt = "Insert DISK2";
-  spec.Copies = {ProgramFile("langua.ge")};
-  if (edit) edit(spec);
+void SetupFixture::MakeSetup(const std::function<void(SetupFolderPlan&)>& edit) {
+  SetupFolderPlan plan;
+  plan.Files = ProgramFiles();
+  plan.Items = {"karvelon,Karvelon antivirus"};
+  plan.Prompt = "Insert DISK2";
+  plan.Copies = {ProgramFile("langua.ge")};
+  if (edit) edit(plan);
   std::string problem;
-  const std::error_code error = MakeSetupFolder(setup.Folder(), spec, problem);
+  const std::error_code error = MakeSetupFolder(setup.Folder(), plan, problem);
   ASSERT_FALSE(error) << problem << ": " << error.message();
 }
 

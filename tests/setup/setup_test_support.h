@@ -71,8 +71,8 @@ class SetupFixture {
   std::string ProgramFile(const std::string& name) const { return program.Folder() + name; }
   std::vector<std::string> ProgramFiles() const;
 
-  // Makes the setup folder with kvdist's code; `edit` may change the spec.
-  void MakeSetup(const std::function<void(SetupFolderSpec&)>& edit = {});
+  // Makes the setup folder with kvdist's code; `edit` may change the plan.
+  void MakeSetup(const std::function<void(SetupFolderPlan&)>& edit = {});
   // Replaces the setup folder's PACKAGE.
   void WritePackage(std::string_view text) const;
 

@@ -23,7 +23,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string folder = argv[1];
-  kv::SetupFolderSpec spec;
+  kv::SetupFolderPlan plan;
   int i = 2;
   for (; i < argc; ++i) {
     const std::string option = argv[i];
@@ -34,21 +34,21 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (option == "--group")
-      spec.Group = value;
+      plan.Group = value;
     else if (option == "--item")
-      spec.Items.push_back(value);
+      plan.Items.push_back(value);
     else if (option == "--prompt")
-      spec.Prompt = value;
+      plan.Prompt = value;
     else if (option == "--copy")
-      spec.Copies.push_back(value);
+      plan.Copies.push_back(value);
     else
       return Usage();
   }
-  for (; i < argc; ++i) spec.Files.push_back(argv[i]);
-  if (spec.Files.empty()) return Usage();
+  for (; i < argc; ++i) plan.Files.push_back(argv[i]);
+  if (plan.Files.empty()) return Usage();
 
   std::string problem;
-  if (const std::error_code error = kv::MakeSetupFolder(folder, spec, problem)) {
+  if (const std::error_code error = kv::MakeSetupFolder(folder, plan, problem)) {
     std::cerr << "kvdist: " << problem << ": " << error.message() << "\n";
     return 1;
   }

@@ -15,21 +15,21 @@ std::string BaseName(const std::string& path) { return std::filesystem::path(pat
 
 }  // namespace
 
-std::string PackageScriptText(const SetupFolderSpec& spec) {
+std::string PackageScriptText(const SetupFolderPlan& plan) {
   std::string text;
-  const std::size_t secondHalf = spec.Files.size() >= 2 ? (spec.Files.size() + 1) / 2 : spec.Files.size();
-  for (std::size_t i = 0; i < spec.Files.size(); ++i) {
-    const std::string name = BaseName(spec.Files[i]);
-    if (i == secondHalf && !spec.Prompt.empty()) text += "#" + spec.Prompt + "\n";
+  const std::size_t secondHalf = plan.Files.size() >= 2 ? (plan.Files.size() + 1) / 2 : plan.Files.size();
+  for (std::size_t i = 0; i < plan.Files.size(); ++i) {
+    const std::string name = BaseName(plan.Files[i]);
+    if (i == secondHalf && !plan.Prompt.empty()) text += "#" + plan.Prompt + "\n";
     text += name + ".zip\n" + name + "\n";
   }
-  text += "-\n" + spec.Group + "\n";
-  for (const std::string& item : spec.Items) text += item + "\n";
+  text += "-\n" + plan.Group + "\n";
+  for (const std::string& item : plan.Items) text += item + "\n";
   text += "-\n";
   return text;
 }
 
-std::error_code MakeSetupFolder(const std::string& folder, const SetupFolderSpec& spec, std::string& problem) {
+std::error_code MakeSetupFolder(const std::string& folder, const SetupFolderPlan& plan, std::string& problem) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
@@ -39,7 +39,7 @@ std::error_code MakeSetupFolder(const std::string& folder, const SetupFolderSpec
   const std::filesystem::path out(folder);
 
   std::set<std::string> names;
-  for (const std::string& file : spec.Files) {
+  for (const std::string& file : plan.Files) {
     const std::string name = BaseName(file);
     if (!IsPlainFileName(name) || !names.insert(name).second) {
       problem = file + " (a file of this name is listed twice, or the name is not a plain file name)";
@@ -50,7 +50,7 @@ std::error_code MakeSetupFolder(const std::string& folder, const SetupFolderSpec
       return error;
     }
   }
-  for (const std::string& file : spec.Copies) {
+  for (const std::string& file : plan.Copies) {
     std::filesystem::copy_file(file, out / BaseName(file), std::filesystem::copy_options::overwrite_existing, error);
     if (error) {
       problem = file;
@@ -60,7 +60,7 @@ std::error_code MakeSetupFolder(const std::string& folder, const SetupFolderSpec
 
   // The script is checked with the installer's own reader before it is
   // written, so a setup folder that the installer would refuse is never made.
-  const std::string script = PackageScriptText(spec);
+  const std::string script = PackageScriptText(plan);
   const PackageScriptRead read = ParsePackageScript(script);
   if (read.Result != PackageScriptRead::Outcome::Read) {
     problem = "PACKAGE: " + read.Problem;

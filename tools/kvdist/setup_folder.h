@@ -11,7 +11,7 @@
 
 namespace kv {
 
-struct SetupFolderSpec {
+struct SetupFolderPlan {
   std::vector<std::string> Files;   // the files to install, by path
   std::string Group = "Karvelon";   // the menu group
   std::vector<std::string> Items;   // entry lines: file name, a comma, the title
@@ -19,11 +19,11 @@ struct SetupFolderSpec {
   std::vector<std::string> Copies;  // files copied into the folder as they are
 };
 
-// The text of PACKAGE for `spec` (lines end with "\n").
-std::string PackageScriptText(const SetupFolderSpec& spec);
+// The text of PACKAGE for `plan` (lines end with "\n").
+std::string PackageScriptText(const SetupFolderPlan& plan);
 
 // Fills `folder` (created when missing). On failure `problem` says which
 // file and why.
-std::error_code MakeSetupFolder(const std::string& folder, const SetupFolderSpec& spec, std::string& problem);
+std::error_code MakeSetupFolder(const std::string& folder, const SetupFolderPlan& plan, std::string& problem);
 
 }  // namespace kv
