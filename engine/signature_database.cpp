@@ -67,18 +67,23 @@ bool ReadMacroFile(const std::string& path, std::vector<std::uint8_t>& block) {
 
 LoadResult SignatureDatabase::LoadSignatures(const std::string& folder) {
   FreeSignatures();
-  const LoadResult result = LoadProgramSignatures(folder);
+  auto blocks = std::make_shared<LoadedBlocks>();
+  const LoadResult result = LoadProgramSignatures(folder, *blocks);
   if (result != LoadResult::Ok) return result;
-  const LoadResult macroResult = LoadMacroTree(folder);
-  if (macroResult != LoadResult::Ok) {
-    FreeSignatures();
-    return macroResult;
-  }
-  loaded_ = true;
+  const LoadResult macroResult = LoadMacroTree(folder, *blocks);
+  if (macroResult != LoadResult::Ok) return macroResult;
+  blocks_ = std::move(blocks);
   return LoadResult::Ok;
 }
 
-LoadResult SignatureDatabase::LoadProgramSignatures(const std::string& folder) {
+void SignatureDatabase::ShareSignatures(const SignatureDatabase& loaded) { blocks_ = loaded.blocks_; }
+
+const SignatureDatabase::LoadedBlocks& SignatureDatabase::Loaded() const {
+  static const LoadedBlocks kNothingLoaded;
+  return blocks_ ? *blocks_ : kNothingLoaded;
+}
+
+LoadResult SignatureDatabase::LoadProgramSignatures(const std::string& folder, LoadedBlocks& blocks) {
   FileHandle matrix = FileHandle::OpenForReading(folder + "Matrix.DLL");
   FileHandle sequence = FileHandle::OpenForReading(folder + "Virus.seq");
   if (!matrix.IsOpen() || !sequence.IsOpen()) return LoadResult::CannotOpen;
@@ -102,35 +107,32 @@ LoadResult SignatureDatabase::LoadProgramSignatures(const std::string& folder) {
   if (!ObtainZeroedBlock(index, indexSize)) return LoadResult::NoMemoryOrMacroFiles;
   if (!ReadExactly(sequence, index.data(), indexSize)) return LoadResult::Truncated;
 
-  signatureArea_ = std::move(image);
-  signatureIndex_.Decode(index, signatureArea_);
+  blocks.signatureArea = std::move(image);
+  blocks.signatureIndex.Decode(index, blocks.signatureArea);
   return LoadResult::Ok;
 }
 
-LoadResult SignatureDatabase::LoadMacroTree(const std::string& folder) {
-  if (!ReadMacroFile(folder + "tbl02.dir", macroTreeDirectory_) ||
-      !ReadMacroFile(folder + "tbl02", macroTree_)) {
+LoadResult SignatureDatabase::LoadMacroTree(const std::string& folder, LoadedBlocks& blocks) {
+  if (!ReadMacroFile(folder + "tbl02.dir", blocks.macroTreeDirectory) ||
+      !ReadMacroFile(folder + "tbl02", blocks.macroTree)) {
     return LoadResult::NoMemoryOrMacroFiles;
   }
   // The tree matcher asks for a start at every byte of every window; decoded
   // once here, the answer is one array lookup. A short directory has no start
   // for the bytes it does not reach.
-  treeStarts_.fill(kNoMacroTree);
-  for (std::size_t byte = 0; byte < treeStarts_.size(); ++byte) {
+  blocks.treeStarts.fill(kNoMacroTree);
+  for (std::size_t byte = 0; byte < blocks.treeStarts.size(); ++byte) {
     const std::size_t at = byte * 2;
-    if (at + 2 <= macroTreeDirectory_.size()) treeStarts_[byte] = ReadLe16(&macroTreeDirectory_[at]);
+    if (at + 2 <= blocks.macroTreeDirectory.size()) {
+      blocks.treeStarts[byte] = ReadLe16(&blocks.macroTreeDirectory[at]);
+    }
   }
   return LoadResult::Ok;
 }
 
 void SignatureDatabase::FreeSignatures() {
-  loaded_ = false;
-  // swap with empties so the memory itself goes, not only the sizes
-  std::vector<std::uint8_t>().swap(signatureArea_);
-  signatureIndex_.Clear();
-  std::vector<std::uint8_t>().swap(macroTreeDirectory_);
-  std::vector<std::uint8_t>().swap(macroTree_);
-  treeStarts_.fill(kNoMacroTree);
+  // The memory goes with the last database that shares it.
+  blocks_.reset();
 }
 
 }  // namespace kv

@@ -3,12 +3,20 @@
 // "Virus.seq"), the macro tree ("tbl02.dir", "tbl02") and the macro name file
 // ("tbl02.nam"), with the names of the last findings.
 //
+// The loaded blocks never change once loaded, and several databases may share
+// them (ShareSignatures: the workers of a parallel scan all read the one copy
+// the driver loaded). Everything that does change during a scan (the macro
+// name file's handle and position, the NameCache, the current names) belongs
+// to each database alone, so each thread keeps a database of its own.
+//
 // The blocks are ordinary heap memory, readable and writable only: embedded
 // routines are never run (see the signature matcher), so nothing here needs to
 // be executable or locked. Every reader of the blocks checks its offsets
 // against their sizes; the loader only guarantees the minimum sizes below.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,19 +45,25 @@ class SignatureDatabase {
   // (the names are appended as they stand). After a failure the database is
   // empty.
   LoadResult LoadSignatures(const std::string& folder);
-  // Releases every block; a later load starts from nothing.
+  // Releases every block; a later load starts from nothing. Blocks shared
+  // with another database stay loaded there.
   void FreeSignatures();
-  bool IsLoaded() const { return loaded_; }
+  bool IsLoaded() const { return blocks_ != nullptr; }
+
+  // Reads from now on the blocks `loaded` holds, without copying them; the
+  // macro name file and the names stay this database's own (open the name
+  // file separately). Nothing is loaded when `loaded` holds nothing.
+  void ShareSignatures(const SignatureDatabase& loaded);
 
   // The program signatures: the image of Matrix.DLL, transformed bytes restored.
-  std::span<const std::uint8_t> SignatureArea() const { return signatureArea_; }
+  std::span<const std::uint8_t> SignatureArea() const { return Loaded().signatureArea; }
   // The decoded SignatureIndex, and the records of its entry 0-255 (a byte)
   // or kEntryPointList, in list order.
-  const SignatureIndex& Index() const { return signatureIndex_; }
-  std::span<const IndexRecord> IndexList(unsigned entry) const { return signatureIndex_.List(entry); }
+  const SignatureIndex& Index() const { return Loaded().signatureIndex; }
+  std::span<const IndexRecord> IndexList(unsigned entry) const { return Loaded().signatureIndex.List(entry); }
   // Start of the tree for input beginning with `byte`, or kNoMacroTree.
-  std::uint32_t MacroTreeStart(std::uint8_t byte) const { return treeStarts_[byte]; }
-  std::span<const std::uint8_t> MacroTree() const { return macroTree_; }
+  std::uint32_t MacroTreeStart(std::uint8_t byte) const { return Loaded().treeStarts[byte]; }
+  std::span<const std::uint8_t> MacroTree() const { return Loaded().macroTree; }
 
   // The macro name file is opened by the scan driver for one resource scan,
   // from `folder` + "tbl02.nam". Opening empties the NameCache, whose offset
@@ -83,15 +97,21 @@ class SignatureDatabase {
     return starts;
   }
 
-  LoadResult LoadProgramSignatures(const std::string& folder);
-  LoadResult LoadMacroTree(const std::string& folder);
+  // What LoadSignatures reads, read-only from then on.
+  struct LoadedBlocks {
+    std::vector<std::uint8_t> signatureArea;
+    SignatureIndex signatureIndex;
+    std::vector<std::uint8_t> macroTreeDirectory;
+    std::vector<std::uint8_t> macroTree;
+    std::array<std::uint16_t, 256> treeStarts = MakeNoTreeStarts();
+  };
 
-  bool loaded_ = false;
-  std::vector<std::uint8_t> signatureArea_;
-  SignatureIndex signatureIndex_;
-  std::vector<std::uint8_t> macroTreeDirectory_;
-  std::vector<std::uint8_t> macroTree_;
-  std::array<std::uint16_t, 256> treeStarts_ = MakeNoTreeStarts();
+  static LoadResult LoadProgramSignatures(const std::string& folder, LoadedBlocks& blocks);
+  static LoadResult LoadMacroTree(const std::string& folder, LoadedBlocks& blocks);
+  // The loaded blocks, or empty ones while nothing is loaded.
+  const LoadedBlocks& Loaded() const;
+
+  std::shared_ptr<const LoadedBlocks> blocks_;
 
   FileHandle macroNameFile_;
   std::int32_t nameCacheOffset_ = -1;

@@ -21,12 +21,13 @@ void SignatureDatabase::DecodeVirusName(const HitList& hits) {
   const std::size_t record = hits.Hit(0);
   // The matcher records only NameRecords that lie wholly in the area; the
   // check is repeated for a hit list that came from another database.
-  if (record + 2 > signatureArea_.size()) return;
-  const std::uint8_t length = signatureArea_[record + 1];
-  if (record + 2 + length > signatureArea_.size()) return;
+  const std::span<const std::uint8_t> area = SignatureArea();
+  if (record + 2 > area.size()) return;
+  const std::uint8_t length = area[record + 1];
+  if (record + 2 + length > area.size()) return;
 
-  std::string name(signatureArea_.begin() + static_cast<std::ptrdiff_t>(record + 2),
-                   signatureArea_.begin() + static_cast<std::ptrdiff_t>(record + 2 + length));
+  std::string name(area.begin() + static_cast<std::ptrdiff_t>(record + 2),
+                   area.begin() + static_cast<std::ptrdiff_t>(record + 2 + length));
   for (char& c : name) c = static_cast<char>(static_cast<std::uint8_t>(c) - length);
   for (std::size_t i = name.size(); i >= 2; --i) {
     name[i - 2] = static_cast<char>(name[i - 2] ^ name[i - 1]);
@@ -55,8 +56,9 @@ void SignatureDatabase::ReadMacroVirusName(const HitList& hits) {
   };
   if (hits.HitCount() == 0) return forgetName();
   const std::size_t at = hits.Hit(0);
-  if (at + 2 > macroTree_.size()) return forgetName();
-  const std::uint16_t nameOffset = ReadLe16(&macroTree_[at]);
+  const std::span<const std::uint8_t> tree = MacroTree();
+  if (at + 2 > tree.size()) return forgetName();
+  const std::uint16_t nameOffset = ReadLe16(&tree[at]);
   if (nameOffset == nameCacheOffset_) return;
 
   nameCacheOffset_ = nameOffset;

@@ -48,13 +48,17 @@ std::string LogLineText(const ReportEntry& entry, const StatusWords& words) {
     line += ' ';
     line += entry.DetailOrEmpty();
   }
+  return OneLine(std::move(line));
+}
+
+std::string OneLine(std::string text) {
   // Names come from scanned files and archives. A line break in one would
   // let an archive write lines of its own into the log, and escape codes
   // would reach the terminal of whoever reads it: control characters show as "?".
-  for (char& c : line) {
+  for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
-  return line;
+  return text;
 }
 
 WriteStatus CreateLog(const std::string& fileName, const ReportList& report, const StatusWords& words) {

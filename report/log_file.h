@@ -24,6 +24,10 @@ namespace kv {
 // characters (line breaks, escapes) in it show as "?".
 std::string LogLineText(const ReportEntry& entry, const StatusWords& words);
 
+// `text` with its control characters shown as "?", for any line made of names
+// from outside: a line break in a file name must not start a line of its own.
+std::string OneLine(std::string text);
+
 // Writes the whole report as `fileName`, replacing what was there. A log that
 // fails part-way leaves the previous file as it was.
 WriteStatus CreateLog(const std::string& fileName, const ReportList& report, const StatusWords& words);

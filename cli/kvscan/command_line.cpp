@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "scan/driver/scan_driver.h"
+
 namespace kv {
 
 namespace {
@@ -21,6 +23,15 @@ std::optional<int> ParseLanguage(const std::string& text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kLanguageCount) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<unsigned> ParseJobs(const std::string& text) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxJobs) {
     return std::nullopt;
   }
   return value;
@@ -65,7 +76,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     const bool isFolder = name == "-f" || name == "--program-folder";
     const bool isLanguage = name == "-l" || name == "--language";
     const bool isLog = name == "--log";
-    if (!isFolder && !isLanguage && !isLog) return UsageError("unknown option " + arg);
+    const bool isJobs = name == "-j" || name == "--jobs";
+    if (!isFolder && !isLanguage && !isLog && !isJobs) return UsageError("unknown option " + arg);
     if (!value) {
       if (i + 1 >= args.size()) return UsageError("option " + name + " needs a value");
       value = args[++i];
@@ -75,6 +87,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
       out.ProgramFolder = *value;
     } else if (isLog) {
       out.LogFile = *value;
+    } else if (isJobs) {
+      if (!(out.Jobs = ParseJobs(*value))) {
+        return UsageError("the number of jobs is a number from 1 to " + std::to_string(kMaxJobs) + ", not " + *value);
+      }
     } else if (!(out.Language = ParseLanguage(*value))) {
       return UsageError("the language is a number from 1 to 5, not " + *value);
     }
@@ -96,6 +112,9 @@ std::string UsageText() {
          "  -l, --language N          report language: 1 Italiano, 2 English,\n"
          "                            3 Francais, 4 Deutsch, 5 Espanol (default: the\n"
          "                            language of the settings file, else 1)\n"
+         "  -j, --jobs N              scan the files of a folder with N threads\n"
+         "                            (default: one per online processor; -j 1 scans\n"
+         "                            on one thread); the report is the same\n"
          "      --no-archives         do not look inside ZIP archives met in folders\n"
          "      --no-subfolders       do not enter the subfolders of a folder\n"
          "      --log FILE            also write the report to FILE (CR LF line ends)\n"
@@ -107,7 +126,12 @@ std::string UsageText() {
          "2 a usage error, a missing entry, a signature database or message catalogue\n"
          "that cannot be read from the program folder, or a report or log file that\n"
          "cannot be written (the reason goes to standard error; the report on standard\n"
-         "output is still complete when only the log failed).\n";
+         "output is still complete when only the log failed); 130 the scan was\n"
+         "interrupted by SIGINT (Ctrl-C) or SIGTERM: the report so far is printed and\n"
+         "no temporary file is left behind.\n"
+         "\n"
+         "A folder nested more than " + std::to_string(kMaxFolderDepth) + " folders below a scanned folder is not\n"
+         "entered; it is named on standard error.\n";
 }
 
 }  // namespace kv

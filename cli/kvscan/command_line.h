@@ -1,8 +1,8 @@
 #pragma once
 // kvscan's command line:
 //
-//   kvscan [-f|--program-folder DIR] [-l|--language N] [--no-archives]
-//          [--no-subfolders] [--log FILE] [--] ENTRY...
+//   kvscan [-f|--program-folder DIR] [-l|--language N] [-j|--jobs N]
+//          [--no-archives] [--no-subfolders] [--log FILE] [--] ENTRY...
 //
 // Options take their value as the next argument or after "=" (long forms).
 // "--" ends the options, so an entry may begin with "-".
@@ -14,9 +14,13 @@
 
 namespace kv {
 
+// The most scanning threads -j takes: far more than any disk keeps busy.
+inline constexpr unsigned kMaxJobs = 256;
+
 struct KvscanArguments {
   std::optional<std::string> ProgramFolder;
   std::optional<int> Language;  // 1 to 5
+  std::optional<unsigned> Jobs;  // 1 to kMaxJobs; default: the online cores
   bool CheckArchives = true;
   bool CheckSubfolders = true;
   std::optional<std::string> LogFile;

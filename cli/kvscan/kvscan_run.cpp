@@ -4,6 +4,7 @@
 #include "catalogue/message_numbers.h"
 #include "session/datetime/format_date_time.h"
 #include "session/scanrun/scan_runs.h"
+#include "cli/kvscan/interruption.h"
 #include "cli/kvscan/progress_line.h"
 #include "scan/driver/scan_driver.h"
 #include "platform/paths/paths.h"
@@ -60,6 +61,15 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
   context.tempFolder = TempFolder();
 
   ProgressLine progress(progressFd, message(msg::kSummaryFilesSeen));
+  // The walk pumps before every folder entry: the one place a command line
+  // has to notice Ctrl-C.
+  context.callbacks.Pump = [&context] {
+    if (Interrupted()) context.options.StopRequested = true;
+  };
+  context.callbacks.FolderPassedOver = [&progress](const std::string& folder, const std::string& reason) {
+    progress.Clear();
+    std::fprintf(stderr, "kvscan: %s\n", OneLine(folder + ": " + reason).c_str());
+  };
   if (progress.Enabled()) {
     context.callbacks.SetStatus = [&](const std::string& text) { progress.Show(context.counters.FilesSeen, text); };
   }
@@ -72,6 +82,7 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
   FileScanner scanner(context);
   ScanDriverSetup driverSetup;
   driverSetup.Message = message;
+  driverSetup.Workers = setup.Jobs;
   ScanDriver driver(context, scanner, std::move(driverSetup));
 
   KvscanHost host;
@@ -79,6 +90,8 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
       context.options, report, words, message,
       [&](const std::string& entry) {
         driver.ScanResource(entry);
+        // The driver starts each entry afresh; a stop must also end the run.
+        if (Interrupted()) context.options.StopRequested = true;
         return context.counters;
       },
       host);
@@ -100,6 +113,7 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
       return kExitTrouble;
     }
   }
+  if (Interrupted()) return kExitInterrupted;
   return HoldsFinding(report) ? kExitFound : kExitClean;
 }
 

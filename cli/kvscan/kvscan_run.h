@@ -19,15 +19,20 @@ struct KvscanSetup {
   bool CheckSubfolders = true;
   std::optional<std::string> LogFile;
   std::vector<std::string> Entries;  // existing files, and folders ending with "/"
+  unsigned Jobs = 1;  // threads that scan the files of a folder
 };
 
 inline constexpr int kExitClean = 0;
 inline constexpr int kExitFound = 1;
 inline constexpr int kExitTrouble = 2;
+// SIGINT or SIGTERM stopped the scan: 128 + SIGINT, as a shell reports a
+// command that Ctrl-C ended, but after an orderly end.
+inline constexpr int kExitInterrupted = 130;
 
 // Scans and returns the exit status: kExitFound when the report holds a
 // finding, kExitTrouble when the report could not be written to `out` or the
-// log file (told on stderr): a lost report must never read as a clean scan.
+// log file (told on stderr): a lost report must never read as a clean scan;
+// else kExitInterrupted when an interruption (interruption.h) stopped it.
 // The progress line goes to `progressFd` when that is a terminal.
 int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "catalogue/message_catalogue.h"
 #include "session/settings/settings.h"
 #include "cli/kvscan/command_line.h"
+#include "cli/kvscan/interruption.h"
 #include "cli/kvscan/kvscan_run.h"
 #include "engine/signature_database.h"
 #include "platform/paths/paths.h"
@@ -60,6 +62,13 @@ std::string ResourceEntry(const std::string& argument) {
   if (S_ISDIR(st.st_mode)) return AsFolder(path);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+// One scanning thread per processor that is online now.
+unsigned OnlineProcessors() {
+  const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (count < 1) return 1;
+  return static_cast<unsigned>(std::min<long>(count, kMaxJobs));
 }
 
 // --language, else "Langue"/"Setup" of the settings file, else 1. The
@@ -119,6 +128,8 @@ int Main(int argc, char** argv) {
   setup.CheckArchives = arguments.CheckArchives;
   setup.CheckSubfolders = arguments.CheckSubfolders;
   setup.LogFile = arguments.LogFile;
+  setup.Jobs = arguments.Jobs ? *arguments.Jobs : OnlineProcessors();
+  CatchInterruptions();
   return RunKvscan(setup, stdout, STDERR_FILENO);
 }
 

@@ -16,14 +16,9 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 
 enum class Accept { RegularFile, RegularFileOrBlockDevice };
 
-OpenedFile OpenExisting(const std::string& path, int access, Accept accept) {
+// The file at `fd` (-1: the error in errno) if it is one `accept` takes.
+OpenedFile Checked(int fd, Accept accept) {
   OpenedFile opened;
-  // O_NONBLOCK keeps a FIFO under the name from holding the open until a
-  // writer comes; it changes nothing for the regular files that are kept.
-  int fd;
-  do {
-    fd = ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     opened.Error = LastError();
     return opened;
@@ -43,9 +38,29 @@ OpenedFile OpenExisting(const std::string& path, int access, Accept accept) {
   return opened;
 }
 
+OpenedFile OpenExisting(int folderFd, const std::string& name, int flags, Accept accept) {
+  // O_NONBLOCK keeps a FIFO under the name from holding the open until a
+  // writer comes; it changes nothing for the regular files that are kept.
+  int fd;
+  do {
+    fd = ::openat(folderFd, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  return Checked(fd, accept);
+}
+
+OpenedFile OpenExisting(const std::string& path, int access, Accept accept) {
+  return OpenExisting(AT_FDCWD, path, access, accept);
+}
+
 }  // namespace
 
 OpenedFile OpenForReading(const std::string& path) { return OpenExisting(path, O_RDONLY, Accept::RegularFile); }
+
+OpenedFile OpenForReadingAt(int folderFd, const std::string& name, bool followLink) {
+  return OpenExisting(folderFd, name, O_RDONLY | (followLink ? 0 : O_NOFOLLOW), Accept::RegularFile);
+}
+
+OpenedFile ReopenForReading(int fd) { return Checked(::fcntl(fd, F_DUPFD_CLOEXEC, 0), Accept::RegularFile); }
 
 OpenedFile OpenForReadingAndWriting(const std::string& path) {
   return OpenExisting(path, O_RDWR, Accept::RegularFile);

@@ -33,6 +33,17 @@ struct [[nodiscard]] OpenedFile {
 // An existing regular file, opened for reading.
 OpenedFile OpenForReading(const std::string& path);
 
+// An existing regular file named `name` in the open folder `folderFd`,
+// opened for reading: a walk opens what it meets relative to its folder, so
+// the length of the whole path never matters. Without `followLink` a
+// symbolic link under the name is refused.
+OpenedFile OpenForReadingAt(int folderFd, const std::string& name, bool followLink);
+
+// A second descriptor for the regular file open at `fd` (which stays open),
+// with the file's size now. Reads are positioned, so the two never disturb
+// each other.
+OpenedFile ReopenForReading(int fd);
+
 // An existing regular file, opened for reading and writing (documents whose
 // macros are removed in place).
 OpenedFile OpenForReadingAndWriting(const std::string& path);

@@ -42,6 +42,12 @@ DocumentStatus CompoundDocument::OpenWordDocument(const std::string& path, Docum
   return ReadWordDocument();
 }
 
+DocumentStatus CompoundDocument::OpenWordDocument(OpenedFile opened) {
+  CloseWordDocument();
+  if (!file_.Open(std::move(opened))) return DocumentStatus::CannotOpen;
+  return ReadWordDocument();
+}
+
 void CompoundDocument::CloseWordDocument() {
   file_.Close();
   std::fill(std::begin(header_), std::end(header_), 0);

@@ -49,6 +49,8 @@ class CompoundDocument {
   // Whatever the status, the caller ends with CloseWordDocument. A previous
   // document is closed first.
   DocumentStatus OpenWordDocument(const std::string& path, DocumentAccess access);
+  // Reads a document the caller opened for reading.
+  DocumentStatus OpenWordDocument(OpenedFile opened);
   void CloseWordDocument();
 
   // Transfers start where SetStreamPos put them and stop short at the end of

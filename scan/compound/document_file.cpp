@@ -8,8 +8,11 @@
 namespace kv {
 
 bool DocumentFile::Open(const std::string& path, DocumentAccess access) {
+  return Open(access == DocumentAccess::ReadWrite ? OpenForReadingAndWriting(path) : OpenForReading(path));
+}
+
+bool DocumentFile::Open(OpenedFile opened) {
   Close();
-  OpenedFile opened = access == DocumentAccess::ReadWrite ? OpenForReadingAndWriting(path) : OpenForReading(path);
   if (!opened.Ok()) return false;
   file_ = std::move(opened.File);
   size_ = opened.Size;

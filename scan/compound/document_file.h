@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files/descriptor.h"
+#include "platform/files/file_reads.h"
 
 namespace kv {
 
@@ -19,6 +20,8 @@ class DocumentFile {
   // Opens an existing regular file. Anything else (missing, a folder, a FIFO,
   // a device) is refused, so the reader never blocks on a pipe.
   [[nodiscard]] bool Open(const std::string& path, DocumentAccess access);
+  // Takes a file the caller opened; false when that open failed.
+  [[nodiscard]] bool Open(OpenedFile opened);
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
 

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "engine/scan_engine.h"
 #include "scan/context/scan_options.h"
+#include "report/log_file.h"
 #include "report/report_list.h"
 
 namespace kv {
@@ -28,12 +30,23 @@ struct ScanCallbacks {
   // After every decoded window of an archive member: bytes out so far and the
   // member's size, for the window's progress bar.
   std::function<void(std::uint64_t bytesOut, std::uint32_t memberSize)> ArchiveProgress;
+  // A folder the walk did not enter although it would have (nested too deep,
+  // or reached again below itself), and why. Without a listener the line goes
+  // to standard error: a folder is never passed over unsaid.
+  std::function<void(const std::string& folder, const std::string& reason)> FolderPassedOver;
 
   void Status(const std::string& text) const {
     if (SetStatus) SetStatus(text);
   }
   void PumpEvents() const {
     if (Pump) Pump();
+  }
+  void PassOverFolder(const std::string& folder, const std::string& reason) const {
+    if (FolderPassedOver) {
+      FolderPassedOver(folder, reason);
+    } else {
+      std::fprintf(stderr, "%s\n", OneLine(folder + ": " + reason).c_str());
+    }
   }
 };
 

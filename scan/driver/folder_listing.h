@@ -1,33 +1,41 @@
 #pragma once
-// One folder's entries as the walk meets them. The listing is read whole and
-// the folder closed before the walk handles its first entry, so a deep tree
-// holds no open descriptors (a descriptor per level would run out long before
-// the path length does) and files the scan itself creates meanwhile (the
-// temporary copies of archive members) do not join the listing.
+// One folder's entries as the walk meets them, read relative to the folder's
+// open descriptor, so a folder is reached and listed however long its whole
+// path is. The listing is read whole before the walk handles its first entry,
+// so files the scan itself creates meanwhile (the temporary copies of archive
+// members) do not join it.
 
 #include <string>
 #include <vector>
 
+#include "platform/files/descriptor.h"
+
 namespace kv {
 
-// What an entry is to the walk: a regular file (also through a symbolic link),
-// a folder (never through a link: linked folders are not followed), or
-// anything else (FIFOs, sockets, devices, dangling links), which the walk
-// treats like a file with the system attribute: not counted, never opened.
-enum class EntryKind { File, Folder, Other };
+// What an entry is to the walk: a regular file, named directly or through a
+// symbolic link, a folder (never through a link: linked folders are not
+// followed), or anything else (FIFOs, sockets, devices, dangling links), which
+// the walk treats like a file with the system attribute: not counted, never
+// opened.
+enum class EntryKind { File, LinkedFile, Folder, Other };
 
 struct FolderEntry {
   std::string Name;
   unsigned char Type = 0;  // the listing's DT_ value, DT_UNKNOWN when it gives none
 };
 
-// The entries of `folder` in the order the file system gives them, "." and
-// ".." included; empty when it cannot be listed. When `followLink` is false a
-// folder that has turned into a symbolic link since it was listed is not
-// opened.
-std::vector<FolderEntry> ListFolder(const std::string& folder, bool followLink);
+// Opens the folder `name` in `parentFd` (AT_FDCWD: `name` is a path). When
+// `followLink` is false a folder that has turned into a symbolic link since it
+// was listed is not opened.
+Descriptor OpenFolder(int parentFd, const std::string& name, bool followLink);
 
-// The kind of the entry at `path`, from its listed type where that settles it.
-EntryKind KindOf(const std::string& path, unsigned char type);
+// The entries of the open folder in the order the file system gives them, "."
+// and ".." included; empty when it cannot be listed. The descriptor stays open
+// and the caller's.
+std::vector<FolderEntry> ListFolder(int folderFd);
+
+// The kind of `entry` of the open folder, from its listed type where that
+// settles it.
+EntryKind KindOf(int folderFd, const FolderEntry& entry);
 
 }  // namespace kv

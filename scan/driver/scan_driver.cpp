@@ -1,18 +1,22 @@
 #include "scan/driver/scan_driver.h"
 
-#include <climits>
+#include <fcntl.h>
+
+#include <optional>
 
 #include "catalogue/message_numbers.h"
 #include "engine/window_reader.h"
+#include "scan/driver/file_scan_pool.h"
 #include "scan/driver/folder_listing.h"
 
 namespace kv {
 
 namespace {
 
-
-// PATH_MAX counts the terminating zero.
-bool FitsPathLimit(const std::string& path) { return path.size() < PATH_MAX; }
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
 
 }  // namespace
 
@@ -43,7 +47,7 @@ void ScanDriver::ScanResource(const std::string& path) {
   SetMatchWindow(context_.engine.window, kFileWindowSize, context_.engineBuffer.data());
 
   if (context_.callbacks.SetStartEnabled) context_.callbacks.SetStartEnabled(false);
-  if (FitsPathLimit(path)) ScanEntry(path);
+  ScanEntry(path);
 
   options.ScanRunning = false;
   if (context_.callbacks.SetStartEnabled) context_.callbacks.SetStartEnabled(true);
@@ -65,35 +69,91 @@ void ScanDriver::ScanEntry(const std::string& path) {
   }
   mounts_ = MountView(setup_.ReadMounts ? setup_.ReadMounts() : std::vector<MountPoint>{});
   if (mounts_.IsDriveRoot(path)) CheckSystemArea(context_, path, setup_.SystemArea, setup_.Message);
-  if (!mounts_.IsOnPseudoFileSystem(path)) WalkFolder(path, true);
+  if (mounts_.IsOnPseudoFileSystem(path)) return;
+
+  std::optional<FileScanPool> pool;
+  if (setup_.Workers > 1) pool.emplace(context_, scanner_.Limits(), setup_.Workers);
+  pool_ = pool ? &*pool : nullptr;
+  WalkFolder(path);
+  if (pool) pool->Finish();
+  pool_ = nullptr;
 }
 
-void ScanDriver::WalkFolder(const std::string& folder, bool isEntry) {
+void ScanDriver::WalkFolder(const std::string& folder) {
   // The entry's own folder may be reached through a link, as the user named
   // it; folders met inside it are entered only as what they are.
-  const std::vector<FolderEntry> entries = ListFolder(folder, isEntry);
-  for (const FolderEntry& entry : entries) {
+  FolderStack stack;
+  std::string path = folder;
+  if (stack.Push(OpenFolder(AT_FDCWD, WithoutTrailingSlash(folder), true), path.size()) !=
+      FolderStack::PushResult::Entered) {
+    return;
+  }
+  while (!stack.Empty()) {
+    FolderLevel& level = stack.Current();
+    if (level.Next == level.Entries.size()) {
+      const std::size_t leftLength = level.PathLength;
+      if (!stack.Pop()) {
+        context_.callbacks.PassOverFolder(path.substr(0, leftLength),
+                                          "the folder above it was moved while it was walked; the walk ends here");
+      }
+      continue;
+    }
+    const FolderEntry& entry = level.Entries[level.Next++];
     if (context_.options.StopRequested) break;
     context_.callbacks.PumpEvents();
     if (context_.options.StopRequested) break;
     if (entry.Name.starts_with('.')) continue;
 
-    const std::string path = folder + entry.Name;
-    switch (KindOf(path, entry.Type)) {
+    path.resize(level.PathLength);
+    path += entry.Name;
+    const int folderFd = level.Folder.Get();
+    switch (KindOf(folderFd, entry)) {
       case EntryKind::Folder:
-        if (context_.options.CheckSubfolders && FitsPathLimit(path + "/") && !mounts_.IsOnPseudoFileSystem(path)) {
-          WalkFolder(path + "/", false);
+        if (context_.options.CheckSubfolders && !mounts_.IsOnPseudoFileSystem(path)) {
+          path += '/';
+          EnterFolder(stack, entry.Name, path);
         }
         break;
       case EntryKind::File:
-        if (!FitsPathLimit(path)) break;
-        ++context_.counters.FilesSeen;
-        if (scanner_.ClassifyExtension(entry.Name)) scanner_.ScanFile(path);
+        ScanFoundFile(folderFd, entry.Name, path, false);
+        break;
+      case EntryKind::LinkedFile:
+        ScanFoundFile(folderFd, entry.Name, path, true);
         break;
       case EntryKind::Other:
         break;
     }
   }
+}
+
+void ScanDriver::EnterFolder(FolderStack& stack, const std::string& name, const std::string& path) {
+  if (stack.Depth() >= setup_.MaxFolderDepth) {
+    context_.callbacks.PassOverFolder(path, "not entered: more than " + std::to_string(setup_.MaxFolderDepth) +
+                                                 " folders below the scanned folder");
+    return;
+  }
+  const int parentFd = stack.Current().Folder.Get();
+  if (stack.Push(OpenFolder(parentFd, name, false), path.size()) == FolderStack::PushResult::AlreadyEntered) {
+    context_.callbacks.PassOverFolder(path, "not entered: it is a folder above it, mounted again below itself");
+  }
+}
+
+void ScanDriver::ScanFoundFile(int folderFd, const std::string& name, const std::string& path, bool throughLink) {
+  ++context_.counters.FilesSeen;
+  if (!scanner_.ClassifyExtension(name)) return;
+  OpenedFile file = OpenForReadingAt(folderFd, name, throughLink);
+  if (pool_ != nullptr && file.Ok()) {
+    context_.callbacks.Status(path);
+    pool_->Submit(path, name, std::move(file));
+    return;
+  }
+  // A file that will not open shows in the status like any other, and is
+  // not counted as scanned.
+  if (!file.Ok()) {
+    context_.callbacks.Status(path);
+    return;
+  }
+  scanner_.ScanOpenedFile(path, file);
 }
 
 }  // namespace kv

@@ -20,14 +20,25 @@
 // entry (ScanCallbacks::Pump; the engine knows no window) and honours Stop
 // there. On Linux it keeps the case of paths, passes over names beginning with
 // ".", never opens or counts anything but regular files, does not follow links
-// to folders, and does not enter pseudo file systems. An entry whose path
-// would not fit in PATH_MAX is passed over uncounted rather than cut to a
-// path that names some other file.
+// to folders, and does not enter pseudo file systems.
+//
+// The walk opens folders and files relative to their folder's descriptor
+// (folder_stack.h), so a path of any length is scanned and reported whole. It
+// goes at most MaxFolderDepth folders below the entry; a deeper folder, and a
+// folder met again below itself (a bind mount of a parent), is not entered
+// and is said through ScanCallbacks::FolderPassedOver.
+//
+// With Workers above 1 the files of a folder entry are scanned by that many
+// threads (file_scan_pool.h) while the walk stays on the calling thread; the
+// report and the counters are the same as with one. The window scans on one
+// thread: its pump must run between the files.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "scan/driver/folder_stack.h"
 #include "scan/driver/mount_view.h"
 #include "scan/systemarea/system_area.h"
 #include "platform/driverlink/driver_link.h"
@@ -37,6 +48,11 @@
 
 namespace kv {
 
+// How many folders below its entry the walk goes at most.
+inline constexpr std::size_t kMaxFolderDepth = 16384;
+
+class FileScanPool;
+
 // What the driver reaches outside the scan itself; the defaults are the real
 // ones, tests replace them.
 struct ScanDriverSetup {
@@ -44,6 +60,8 @@ struct ScanDriverSetup {
   std::function<std::vector<MountPoint>()> ReadMounts = ReadMountPoints;
   SystemAreaAccess SystemArea;
   MessageLookup Message;  // catalogue texts; empty: empty texts
+  unsigned Workers = 1;   // threads that scan the files of a folder entry
+  std::size_t MaxFolderDepth = kMaxFolderDepth;
 };
 
 class ScanDriver {
@@ -58,13 +76,18 @@ class ScanDriver {
  private:
   void ScanEntry(const std::string& path);
   // Scans `folder` (ending in "/") and, with CheckSubfolders, its subfolders.
-  void WalkFolder(const std::string& folder, bool isEntry);
+  void WalkFolder(const std::string& folder);
+  // Enters the subfolder `name` of the current level, whose path is `path`.
+  void EnterFolder(FolderStack& stack, const std::string& name, const std::string& path);
+  // Counts the file `name` of the open folder and scans it if the filter takes it.
+  void ScanFoundFile(int folderFd, const std::string& name, const std::string& path, bool throughLink);
   std::string Message(MessageNumber number) const;
 
   ScanContext& context_;
   FileScanner& scanner_;
   ScanDriverSetup setup_;
   MountView mounts_{{}};  // read at the start of each entry
+  FileScanPool* pool_ = nullptr;  // during a folder entry scanned by several threads
 };
 
 }  // namespace kv

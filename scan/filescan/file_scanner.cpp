@@ -67,6 +67,20 @@ class OpenArchive {
   std::uint32_t& count_;
 };
 
+// Cuts the member short once a stop is asked for, so that a stop does not wait
+// for a member of hundreds of megabytes to be decoded to its end; the member is
+// then passed over like any other that was cut.
+class StoppableHook : public ZipWindowHook {
+ public:
+  StoppableHook(ZipWindowHook& hook, const bool& stopRequested) : hook_(hook), stopRequested_(stopRequested) {}
+  bool FlushWindow(const ZipWindow& window) override { return !stopRequested_ && hook_.FlushWindow(window); }
+  bool EndMember() override { return hook_.EndMember(); }
+
+ private:
+  ZipWindowHook& hook_;
+  const bool& stopRequested_;
+};
+
 }  // namespace
 
 FileScanner::FileScanner(ScanContext& context, ArchiveLimits limits) : context_(context), limits_(limits) {}
@@ -78,26 +92,37 @@ bool FileScanner::ClassifyExtension(const std::string& name) {
   return kind.has_value();
 }
 
+OpenedFile FileScanner::Source::Open() const { return Fd >= 0 ? ReopenForReading(Fd) : OpenForReading(Path); }
+
 bool FileScanner::ScanFile(const std::string& path, const std::optional<std::string>& displayName) {
   if (!displayName) topLevelPath_ = path;
-  const std::string& shown = displayName ? *displayName : path;
+  return ScanSource({path}, displayName ? *displayName : path);
+}
+
+bool FileScanner::ScanOpenedFile(const std::string& path, const OpenedFile& file) {
+  topLevelPath_ = path;
+  return ScanSource({path, file.File.Get()}, path);
+}
+
+bool FileScanner::ScanSource(const Source& source, const std::string& displayName) {
   const TopLevelBudget budget(budget_, limits_.FileBudget, decodedBytes_);
-  context_.callbacks.Status(shown);
+  context_.callbacks.Status(displayName);
   switch (kind_) {
     case FileKind::Document:
-      return CheckDocument(context_, path, shown);
+      return CheckDocument(context_, source.Open(), displayName);
     case FileKind::Archive:
-      return ScanArchive(path, shown);
+      return ScanArchive(source, displayName);
     case FileKind::Plain:
       break;
   }
-  return ScanPlainFile(path);
+  return ScanPlainFile(source, displayName);
 }
 
 // The head (followed to the entry point), the entry point list, the tail.
-bool FileScanner::ScanPlainFile(const std::string& path) {
-  FileHandle file = FileHandle::OpenForReading(path);
-  if (!file.IsOpen()) return false;
+bool FileScanner::ScanPlainFile(const Source& source, const std::string& displayName) {
+  OpenedFile opened = source.Open();
+  if (!opened.Ok()) return false;
+  FileHandle file(std::move(opened.File), opened.Size);
   ScanEngine& engine = context_.engine;
   MatchWindow& window = engine.window;
   SetMatchWindow(window, kFileWindowSize, context_.engineBuffer.data());
@@ -115,7 +140,7 @@ bool FileScanner::ScanPlainFile(const std::string& path) {
   bool found = false;
   if (engine.hits.HitCount() > 0) {
     engine.database.DecodeVirusName(engine.hits);
-    Report(path, engine.database.CurrentVirusName(), kInfectedFileFlags);
+    Report(displayName, engine.database.CurrentVirusName(), kInfectedFileFlags);
     ++context_.counters.InfectedFound;
     found = true;
   }
@@ -125,18 +150,18 @@ bool FileScanner::ScanPlainFile(const std::string& path) {
 
   if (holdsArchive) {
     kind_ = FileKind::Archive;
-    ScanFile(path);
+    ScanSource(source, displayName);
   }
   return found;
 }
 
-bool FileScanner::ScanArchive(const std::string& path, const std::string& displayName) {
+bool FileScanner::ScanArchive(const Source& source, const std::string& displayName) {
   ZipEntry entry;
   entry.MemberLimit = limits_.MemberLimit;
   entry.Budget = budget_;
   entry.Pump = [this] { context_.callbacks.PumpEvents(); };
   entry.Progress = context_.callbacks.ArchiveProgress;
-  ZipOpen(path, entry);
+  ZipOpen(source.Open(), entry);
   if (entry.Status != ZipStatus::Ok) return false;
   ++context_.counters.ArchivesOpened;
   const OpenArchive open(openArchives_);
@@ -172,7 +197,8 @@ void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName,
   TemporaryFile copy(context_.tempFolder);
   if (!copy.IsOpen()) return;
   context_.callbacks.Status("Extracting " + memberName);
-  ZipWritingHook hook(copy.Fd());
+  ZipWritingHook writer(copy.Fd());
+  StoppableHook hook(writer, context_.options.StopRequested);
   const bool decoded = ZipExtract(entry, hook) == ZipExtractResult::Ok;
   const bool closed = copy.Close();
   if (!decoded || !closed) return;
@@ -188,7 +214,8 @@ bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberNa
   ++context_.counters.FilesScanned;
   ScanEngine& engine = context_.engine;
   engine.hits.Clear();
-  ZipScanningHook hook(engine);
+  ZipScanningHook matcher(engine);
+  StoppableHook hook(matcher, context_.options.StopRequested);
   // A member cut short is passed over, even if a window already decoded matched.
   if (ZipExtract(entry, hook) != ZipExtractResult::Ok || engine.hits.HitCount() == 0) return false;
   engine.database.DecodeVirusName(engine.hits);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/file_reads.h"
 #include "scan/context/scan_context.h"
 #include "scan/filescan/extension_patterns.h"
 #include "scan/zip/zip_budget.h"
@@ -44,15 +45,30 @@ class FileScanner {
   // (a FIFO, a device, a folder) is refused before it is opened.
   bool ScanFile(const std::string& path, const std::optional<std::string>& displayName = std::nullopt);
 
+  // Scans the top-level file `file` that the caller opened (the folder walk
+  // opens files relative to their folder, so a path of any length scans), as
+  // ScanFile would scan `path`; findings are reported under `path`, which is
+  // never opened. The file stays the caller's.
+  bool ScanOpenedFile(const std::string& path, const OpenedFile& file);
+
   const std::string& TopLevelPath() const { return topLevelPath_; }
+  const ArchiveLimits& Limits() const { return limits_; }
 
   // The bytes decoded from archives (into the matcher and into temporary
   // files) for the last top-level file whose scan ended, out of its budget.
   std::uint64_t DecodedBytes() const { return decodedBytes_; }
 
  private:
-  bool ScanPlainFile(const std::string& path);
-  bool ScanArchive(const std::string& path, const std::string& displayName);
+  // Where a scan opens its file: by path, or anew from a descriptor already open.
+  struct Source {
+    const std::string& Path;
+    int Fd = -1;
+    OpenedFile Open() const;
+  };
+
+  bool ScanSource(const Source& source, const std::string& displayName);
+  bool ScanPlainFile(const Source& source, const std::string& displayName);
+  bool ScanArchive(const Source& source, const std::string& displayName);
   // One member of the archive walk; the flag is set once the archive's own
   // report entry is written.
   bool ScanMember(ZipEntry& entry, const std::string& displayName, bool& archiveReported);

@@ -122,10 +122,14 @@ class DocumentCheck {
 }  // namespace
 
 bool CheckDocument(ScanContext& context, const std::string& path, const std::string& displayName) {
+  return CheckDocument(context, OpenForReading(path), displayName);
+}
+
+bool CheckDocument(ScanContext& context, OpenedFile opened, const std::string& displayName) {
   CompoundDocument document;
   DocumentCheck check(context, displayName);
   bool found = false;
-  switch (document.OpenWordDocument(path, DocumentAccess::Read)) {
+  switch (document.OpenWordDocument(std::move(opened))) {
     case DocumentStatus::NotWordDocument:
       found = check.ScanRaw(document);
       break;

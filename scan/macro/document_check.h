@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/files/file_reads.h"
 #include "scan/context/scan_context.h"
 
 namespace kv {
@@ -18,5 +19,7 @@ namespace kv {
 // suspect entry neither counts nor makes the result true. Reads through the
 // engine buffer, which it makes the match window.
 bool CheckDocument(ScanContext& context, const std::string& path, const std::string& displayName);
+// The same for a document the caller opened for reading.
+bool CheckDocument(ScanContext& context, OpenedFile document, const std::string& displayName);
 
 }  // namespace kv

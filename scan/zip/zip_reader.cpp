@@ -86,13 +86,14 @@ void EnterMember(ZipEntry& entry) {
 
 ZipEntry::~ZipEntry() { ZipClose(*this); }
 
-void ZipOpen(const std::filesystem::path& path, ZipEntry& entry) {
+void ZipOpen(const std::filesystem::path& path, ZipEntry& entry) { ZipOpen(OpenForReading(path), entry); }
+
+void ZipOpen(OpenedFile archive, ZipEntry& entry) {
   ZipClose(entry);
   entry.Central = {};
   entry.Local = {};
   entry.EndRecord = {};
   entry.BytesOut = 0;
-  OpenedFile archive = OpenForReading(path);
   if (!archive.Ok()) {
     entry.Status = ZipStatus::CannotOpen;
     return;

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "platform/files/descriptor.h"
+#include "platform/files/file_reads.h"
 #include "scan/zip/zip_budget.h"
 #include "scan/zip/zip_records.h"
 #include "scan/zip/zip_window.h"
@@ -88,6 +89,8 @@ struct ZipEntry {
 // in entry.Status. On any non-zero Status the archive is closed again. An
 // archive still open in `entry` is closed first.
 void ZipOpen(const std::filesystem::path& path, ZipEntry& entry);
+// The same for an archive the caller has opened (a failed open gives CannotOpen).
+void ZipOpen(OpenedFile archive, ZipEntry& entry);
 
 // Moves to the next member; the outcome is in entry.Status.
 void ZipNext(ZipEntry& entry);

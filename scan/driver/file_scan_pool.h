@@ -1,0 +1,96 @@
+#pragma once
+// The files of a folder walk scanned by several threads, with the report as
+// one thread would have made it.
+//
+// The walk stays on the calling thread and hands over each file it would scan,
+// already open. Each worker has an engine of its own (match window, hits,
+// buffer, the macro name file and the names of the last findings) and a file
+// scanner of its own, with its own temporary copies; all of them read the one
+// signature database the driver loaded. A worker's findings and counts are
+// kept with the file's number, and the calling thread adds them to the report
+// and the counters strictly in the order the walk met the files, so the report
+// is line for line the one a single thread makes. At most kFilesPerWorker
+// files per worker are between the walk and the report at any time (each holds
+// its open descriptor), so memory and descriptors stay flat however large the
+// tree.
+//
+// A stop (the context's StopRequested, seen on the calling thread) reaches the
+// workers at once: a worker cuts its archive member short, files not yet
+// started are dropped, and the report keeps what was finished before.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files/file_reads.h"
+#include "scan/context/scan_context.h"
+#include "scan/filescan/file_scanner.h"
+
+namespace kv {
+
+class FileScanPool {
+ public:
+  static constexpr std::size_t kFilesPerWorker = 4;
+
+  // `context` is the driver's, with its database loaded and its macro name
+  // file open; it must outlive the pool.
+  FileScanPool(ScanContext& context, const ArchiveLimits& limits, unsigned workers);
+  // Stops and joins the workers; results not yet added are dropped.
+  ~FileScanPool();
+  FileScanPool(const FileScanPool&) = delete;
+  FileScanPool& operator=(const FileScanPool&) = delete;
+
+  // Queues `file` (found at `path`, named `name` in its folder). While too
+  // many files are in flight, adds finished ones to the report and waits.
+  void Submit(std::string path, std::string name, OpenedFile file);
+  // Waits for every queued file and adds what is left to the report.
+  void Finish();
+
+ private:
+  struct Job {
+    std::uint64_t Number = 0;
+    std::string Path;
+    std::string Name;
+    OpenedFile File;
+  };
+  struct Line {
+    std::string Text;
+    std::string Detail;
+    std::uint32_t Flags = 0;
+  };
+  struct Result {
+    std::vector<Line> Lines;
+    ScanCounters Counters;
+  };
+  struct Worker;
+
+  void Work(Worker& worker);
+  Result Scan(Worker& worker, Job& job);
+  // On the calling thread: waits up to a moment for a result, then adds every
+  // result whose turn has come; notices a stop.
+  void DeliverWaiting(std::unique_lock<std::mutex>& lock);
+  void StopWorkers();
+
+  ScanContext& context_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::size_t capacity_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable jobQueued_;
+  std::condition_variable resultReady_;
+  std::deque<Job> jobs_;
+  std::map<std::uint64_t, Result> finished_;
+  std::uint64_t nextNumber_ = 0;     // given to the next file submitted
+  std::uint64_t nextDelivered_ = 0;  // the file whose result is added next
+  bool closing_ = false;
+  std::atomic<bool> stop_ = false;  // read by the workers once per decoded window
+};
+
+}  // namespace kv
