@@ -95,10 +95,12 @@ void FileScanPool::DeliverWaiting(std::unique_lock<std::mutex>& lock) {
   // the lock, so the workers go on meanwhile.
   lock.unlock();
   for (const Result& result : ready) {
+    if (stopDelivered_) break;
     for (const Line& line : result.Lines) {
       if (context_.report != nullptr) context_.report->AddReportEntry(line.Text, line.Detail, line.Flags);
     }
     context_.counters += result.Counters;
+    stopDelivered_ = result.Stopped;
   }
   context_.callbacks.PumpEvents();
   if (context_.options.StopRequested && !stop_) StopWorkers();
@@ -116,6 +118,7 @@ void FileScanPool::Work(Worker& worker) {
       jobs_.pop_front();
     }
     Result result = stop_ ? Result{} : Scan(worker, job);
+    result.Stopped = stop_;
     job.File = {};  // the descriptor goes back before the result waits its turn
     {
       const std::lock_guard lock(mutex_);

@@ -15,8 +15,10 @@
 // tree.
 //
 // A stop (the context's StopRequested, seen on the calling thread) reaches the
-// workers at once: a worker cuts its archive member short, files not yet
-// started are dropped, and the report keeps what was finished before.
+// workers at once: a worker cuts its archive member short and files not yet
+// started are dropped. The report then gets the results in order up to and
+// including the first file the stop reached, and nothing after it, so that it
+// reads as a report that one thread stopped at that file.
 
 #include <atomic>
 #include <condition_variable>
@@ -68,6 +70,7 @@ class FileScanPool {
   struct Result {
     std::vector<Line> Lines;
     ScanCounters Counters;
+    bool Stopped = false;  // the stop came before the file's scan ended
   };
   struct Worker;
 
@@ -90,6 +93,7 @@ class FileScanPool {
   std::uint64_t nextNumber_ = 0;     // given to the next file submitted
   std::uint64_t nextDelivered_ = 0;  // the file whose result is added next
   bool closing_ = false;
+  bool stopDelivered_ = false;  // a stopped file's result was added: nothing more is
   std::atomic<bool> stop_ = false;  // read by the workers once per decoded window
 };
 

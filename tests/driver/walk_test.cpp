@@ -99,7 +99,8 @@ TEST(WalkTest, DriveRootIsCheckedFirstAndPseudoFileSystemsAreNotEntered) {
 }
 
 // Builds folders of 100-character names below the tree until one more level
-// would not leave room for a file; returns that folder's path, ending in "/".
+// would not leave room for a file within PATH_MAX; returns that folder's path,
+// ending in "/".
 std::string DeepFolder(const std::string& root, int& fd) {
   std::string folder = root;
   fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
@@ -121,7 +122,7 @@ void WriteAt(int folderFd, const std::string& name, const std::string& bytes) {
   ::close(fd);
 }
 
-TEST(WalkTest, APathBeyondTheLimitIsPassedOverNotCut) {
+TEST(WalkTest, APathBeyondPathMaxIsScannedAndReportedWhole) {
   DriverHarness h;
   int fd = -1;
   const std::string deep = DeepFolder(h.tree.Folder(), fd);
@@ -134,8 +135,8 @@ TEST(WalkTest, APathBeyondTheLimitIsPassedOverNotCut) {
   ::close(fd);
 
   h.Driver().ScanResource(h.tree.Folder());
-  EXPECT_EQ(h.context.counters.FilesSeen, 1u);
-  EXPECT_EQ(h.Findings(), std::vector<std::string>{deep + fits + kEicar});
+  EXPECT_EQ(h.context.counters.FilesSeen, 2u);
+  EXPECT_EQ(h.Findings(), (std::vector<std::string>{deep + fits + kEicar, deep + tooLong + kEicar}));
 }
 
 TEST(WalkTest, MissingFolderIsPassedOverSilently) {

@@ -1,11 +1,13 @@
 #include "tests/kvscan/kvscan_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -41,20 +43,20 @@ std::vector<std::string> KvscanResult::Lines() const {
   return lines;
 }
 
-KvscanResult RunKvscan(const std::vector<std::string>& args, const std::string& configHome,
-                       const std::string& workingFolder, const std::string& stdoutPath) {
+KvscanProcess::KvscanProcess(KvscanStart start) : start_(std::move(start)) {
   const std::string program = std::string(KV_PROGRAM_DIR) + "/kvscan";
-  const std::string outPath = stdoutPath.empty() ? configHome + "/kvscan.out" : stdoutPath;
-  const std::string errPath = configHome + "/kvscan.err";
+  outPath_ = start_.stdoutPath.empty() ? start_.configHome + "/kvscan.out" : start_.stdoutPath;
+  errPath_ = start_.configHome + "/kvscan.err";
 
   std::vector<std::string> argvText = {program};
-  argvText.insert(argvText.end(), args.begin(), args.end());
+  argvText.insert(argvText.end(), start_.args.begin(), start_.args.end());
   std::vector<char*> argv;
   for (std::string& a : argvText) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   // The parent's environment less the variables that pick the settings file.
-  std::vector<std::string> envText = {"HOME=" + configHome, "XDG_CONFIG_HOME=" + configHome};
+  std::vector<std::string> envText = {"HOME=" + start_.configHome, "XDG_CONFIG_HOME=" + start_.configHome};
+  envText.insert(envText.end(), start_.environment.begin(), start_.environment.end());
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (!entry.starts_with("HOME=") && !entry.starts_with("XDG_CONFIG_HOME=")) envText.push_back(entry);
@@ -66,22 +68,39 @@ KvscanResult RunKvscan(const std::vector<std::string>& args, const std::string& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!start_.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, start_.workingFolder.c_str());
   pid_t pid = 0;
   const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw std::runtime_error("cannot start " + program);
+  pid_ = pid;
+}
 
+KvscanProcess::~KvscanProcess() {
+  if (pid_ < 0) return;
+  ::kill(pid_, SIGKILL);
+  static_cast<void>(Wait());
+}
+
+void KvscanProcess::Signal(int signal) const { ::kill(pid_, signal); }
+
+KvscanResult KvscanProcess::Wait() {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
+  pid_ = -1;
   KvscanResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (stdoutPath.empty()) result.out = ReadAndRemove(outPath);
-  result.err = ReadAndRemove(errPath);
+  if (start_.stdoutPath.empty()) result.out = ReadAndRemove(outPath_);
+  result.err = ReadAndRemove(errPath_);
   return result;
+}
+
+KvscanResult RunKvscan(const std::vector<std::string>& args, const std::string& configHome,
+                       const std::string& workingFolder, const std::string& stdoutPath) {
+  return KvscanProcess({args, configHome, workingFolder, stdoutPath, {}}).Wait();
 }
 
 }  // namespace kv::test

@@ -16,8 +16,33 @@ struct KvscanResult {
   std::vector<std::string> Lines() const;
 };
 
-// `configHome` becomes XDG_CONFIG_HOME and HOME; `workingFolder` the current
-// folder (empty: unchanged); stdout goes to `stdoutPath` when one is given.
+struct KvscanStart {
+  std::vector<std::string> args;
+  std::string configHome;         // becomes XDG_CONFIG_HOME and HOME
+  std::string workingFolder;      // the current folder; empty: unchanged
+  std::string stdoutPath;         // where stdout goes; empty: collected
+  std::vector<std::string> environment;  // "NAME=value" added to the parent's
+};
+
+// A kvscan started in the background, for tests that signal it.
+class KvscanProcess {
+ public:
+  explicit KvscanProcess(KvscanStart start);
+  ~KvscanProcess();
+  KvscanProcess(const KvscanProcess&) = delete;
+  KvscanProcess& operator=(const KvscanProcess&) = delete;
+
+  void Signal(int signal) const;
+  // Waits for the end; exitCode is 128 + the signal for a process a signal ended.
+  KvscanResult Wait();
+
+ private:
+  KvscanStart start_;
+  std::string outPath_;
+  std::string errPath_;
+  int pid_ = -1;
+};
+
 KvscanResult RunKvscan(const std::vector<std::string>& args, const std::string& configHome,
                        const std::string& workingFolder = {}, const std::string& stdoutPath = {});
 
