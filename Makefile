@@ -1,5 +1,5 @@
 # The two commands of the README. Both set up a fresh Debian machine first.
-.PHONY: deps test run fuzz clean dist package
+.PHONY: deps test tsan run fuzz clean dist package
 
 deps:
 	./scripts/install-deps.sh
@@ -8,6 +8,16 @@ test: deps
 	cmake --preset test
 	cmake --build --preset test
 	ctest --preset test
+
+# The tests that scan with several threads, under ThreadSanitizer: any report
+# fails them (kvscan, started by its tests, is built with it too). Slower than
+# the test build, so not part of CI's run.
+TSAN_RUN = TSAN_OPTIONS="halt_on_error=1 exitcode=66"
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan --target driver_tests kvscan_tests
+	$(TSAN_RUN) build/tsan/tests/driver/driver_tests
+	$(TSAN_RUN) build/tsan/tests/kvscan/kvscan_tests
 
 run: deps
 	cmake --preset release
