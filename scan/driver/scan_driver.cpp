@@ -142,18 +142,14 @@ void ScanDriver::ScanFoundFile(int folderFd, const std::string& name, const std:
   ++context_.counters.FilesSeen;
   if (!scanner_.ClassifyExtension(name)) return;
   OpenedFile file = OpenForReadingAt(folderFd, name, throughLink);
-  if (pool_ != nullptr && file.Ok()) {
-    context_.callbacks.Status(path);
-    pool_->Submit(path, name, std::move(file));
+  if (pool_ == nullptr && file.Ok()) {
+    scanner_.ScanOpenedFile(path, file);
     return;
   }
-  // A file that will not open shows in the status like any other, and is
-  // not counted as scanned.
-  if (!file.Ok()) {
-    context_.callbacks.Status(path);
-    return;
-  }
-  scanner_.ScanOpenedFile(path, file);
+  // The scanner shows what it scans; a file it never gets (it would not
+  // open, or another thread scans it) shows here all the same.
+  context_.callbacks.Status(path);
+  if (file.Ok()) pool_->Submit(path, name, std::move(file));
 }
 
 }  // namespace kv
