@@ -14,8 +14,10 @@
 
 namespace kv {
 
-// The most scanning threads -j takes: far more than any disk keeps busy.
-inline constexpr unsigned kMaxJobs = 256;
+// The most scanning threads -j takes: more than any disk keeps busy, and few
+// enough that the files waiting for them (four open descriptors a thread) stay
+// far below the usual limit of 1,024 descriptors.
+inline constexpr unsigned kMaxJobs = 64;
 
 struct KvscanArguments {
   std::optional<std::string> ProgramFolder;

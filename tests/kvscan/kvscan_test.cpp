@@ -171,6 +171,9 @@ TEST_F(KvscanTest, RefusesWhatItCannotScanWithExitStatusTwo) {
       {{root, "--log"}, "--log needs a value"},
       {{"--language", "9", root}, "1 to 5"},
       {{"--language=two", root}, "1 to 5"},
+      {{"-j", "0", root}, "jobs is a number from 1 to 64, not 0"},
+      {{"--jobs=65", root}, "1 to 64"},
+      {{"--jobs", "2x", root}, "1 to 64"},
       {{root, root + "missing.com"}, "missing.com: no such file or folder"},
       {{"-f", tree_.Folder(), root}, "cannot load the signature database"},
       {{"--program-folder=" + noNames.Folder(), root}, "tbl02.nam"},
@@ -216,6 +219,8 @@ TEST_F(KvscanTest, HelpAndVersionExplainThemselves) {
   const test::KvscanResult help = RunKvscan({"--help"}, home_.Path().string());
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: kvscan")) << help.out;
+  EXPECT_NE(help.out.find("--jobs N"), std::string::npos);
+  EXPECT_NE(help.out.find("130 the scan was\ninterrupted"), std::string::npos);
   const test::KvscanResult version = RunKvscan({"--version"}, home_.Path().string());
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(version.out.starts_with("kvscan (Karvelon) ")) << version.out;
