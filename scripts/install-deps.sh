@@ -7,7 +7,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev zip unzip python3 poppler-utils
-  libsodium-dev python3-pyftpdlib desktop-file-utils lintian"
+  libsodium-dev python3-pyftpdlib desktop-file-utils lintian libisal-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,6 +1,6 @@
 // Decoding of one member: stored members are copied window by window, every
-// other method goes through zlib's raw inflate (no zlib or gzip wrapper,
-// 32768-byte history). The compressed bytes are read in blocks of at most the
+// other method goes through the raw DEFLATE decoder (raw_inflater.h: no zlib
+// or gzip wrapper, 32768-byte history). The compressed bytes are read in blocks of at most the
 // entry's InputBlockSize and never past the member's compressed size or the
 // end of the file; the decoded bytes collect in one window of the entry's
 // WindowSize that is handed to the hook whenever it is full, and once more at
@@ -13,9 +13,8 @@
 #include <memory>
 #include <new>
 
-#include <zlib.h>
-
 #include "platform/files/file_reads.h"
+#include "scan/zip/raw_inflater.h"
 #include "scan/zip/zip_reader.h"
 
 namespace kv {
@@ -114,68 +113,47 @@ ZipExtractResult CopyStored(CompressedInput& input, WindowDelivery& delivery, st
   }
 }
 
-class InflateStream {
- public:
-  InflateStream() { ok_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
-  ~InflateStream() {
-    if (ok_) inflateEnd(&stream_);
-  }
-  InflateStream(const InflateStream&) = delete;
-  InflateStream& operator=(const InflateStream&) = delete;
-
-  bool Ok() const { return ok_; }
-  z_stream& Stream() { return stream_; }
-
- private:
-  z_stream stream_{};
-  bool ok_ = false;
-};
-
 // A deflated member, decoded until its final block. Running out of compressed
 // bytes first is a failure, so a stream that never ends stops with its input.
-ZipExtractResult Inflate(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* inputBuffer,
-                         std::size_t inputRoom, std::uint8_t* window, std::size_t windowSize) {
+ZipExtractResult Inflate(InflaterKind kind, CompressedInput& input, WindowDelivery& delivery,
+                         std::uint8_t* inputBuffer, std::size_t inputRoom, std::uint8_t* window,
+                         std::size_t windowSize) {
   const std::size_t first = input.Refill(inputBuffer, inputRoom);
   if (first == 0) return ZipExtractResult::NoInput;
-  InflateStream inflater;
-  if (!inflater.Ok()) return ZipExtractResult::NoMemory;
-  z_stream& zs = inflater.Stream();
-  zs.next_in = inputBuffer;
-  zs.avail_in = static_cast<uInt>(first);
+  const std::unique_ptr<RawInflater> inflater = MakeRawInflater(kind);
+  if (!inflater) return ZipExtractResult::NoMemory;
+  inflater->SetInput(inputBuffer, first);
   std::size_t filled = 0;
   for (;;) {
-    zs.next_out = window + filled;
-    zs.avail_out = static_cast<uInt>(windowSize - filled);
-    const uInt inBefore = zs.avail_in;
-    const uInt outBefore = zs.avail_out;
-    const int rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc == Z_MEM_ERROR) return ZipExtractResult::NoMemory;
-    if (rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END) return ZipExtractResult::BadData;
-    filled = windowSize - zs.avail_out;
+    const std::size_t inBefore = inflater->InputLeft();
+    std::size_t written = 0;
+    const InflateStatus rc = inflater->Decode(window + filled, windowSize - filled, written);
+    if (rc == InflateStatus::NoMemory) return ZipExtractResult::NoMemory;
+    if (rc == InflateStatus::BadData) return ZipExtractResult::BadData;
+    filled += written;
     // A full window goes out at once; the end of the stream then sends what
     // is left, which is nothing when the output filled the last window.
     if (filled == windowSize) {
       const ZipExtractResult status = delivery.Deliver(filled, false);
       if (status != ZipExtractResult::Ok) return status;
       filled = 0;
-      if (rc != Z_STREAM_END) continue;
+      if (rc != InflateStatus::End) continue;
     }
-    if (rc == Z_STREAM_END) return delivery.Deliver(filled, true);
-    if (zs.avail_in == 0) {
+    if (rc == InflateStatus::End) return delivery.Deliver(filled, true);
+    if (inflater->InputLeft() == 0) {
       const std::size_t count = input.Refill(inputBuffer, inputRoom);
       if (count == 0) return ZipExtractResult::Truncated;
-      zs.next_in = inputBuffer;
-      zs.avail_in = static_cast<uInt>(count);
-    } else if (zs.avail_in == inBefore && zs.avail_out == outBefore) {
-      // Input left, room left, nothing done: inflate cannot go on.
+      inflater->SetInput(inputBuffer, count);
+    } else if (inflater->InputLeft() == inBefore && written == 0) {
+      // Input left, room left, nothing done: the decoder cannot go on.
       return ZipExtractResult::BadData;
     }
   }
 }
 
-// At least one byte, and no more than zlib counts in a uInt.
+// At least one byte, and no more than the decoders count in 32 bits.
 std::size_t UsableSize(std::size_t size) {
-  return std::clamp<std::size_t>(size, 1, std::numeric_limits<uInt>::max() - kInputSlack);
+  return std::clamp<std::size_t>(size, 1, std::numeric_limits<std::uint32_t>::max() - kInputSlack);
 }
 
 ZipExtractResult Decode(ZipEntry& entry, ZipWindowHook& hook) {
@@ -196,7 +174,7 @@ ZipExtractResult Decode(ZipEntry& entry, ZipWindowHook& hook) {
   CompressedInput input(entry, compressedSize, inputRoom);
   WindowDelivery delivery(entry, hook, window.get());
   if (entry.Local.Method == 0) return CopyStored(input, delivery, window.get(), windowSize);
-  return Inflate(input, delivery, inputBuffer.get(), inputRoom, window.get(), windowSize);
+  return Inflate(entry.Inflater, input, delivery, inputBuffer.get(), inputRoom, window.get(), windowSize);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include "platform/files/descriptor.h"
 #include "platform/files/file_reads.h"
+#include "scan/zip/raw_inflater.h"
 #include "scan/zip/zip_budget.h"
 #include "scan/zip/zip_records.h"
 #include "scan/zip/zip_window.h"
@@ -71,6 +72,8 @@ struct ZipEntry {
   ZipOutputBudget* Budget = nullptr;            // shared budget of the top-level file; not owned
   ZipProgress Progress;                         // may be empty
   ZipPump Pump;                                 // may be empty
+  // The raw DEFLATE decoder; the build's choice unless a comparison asks for another.
+  InflaterKind Inflater = kReaderInflater;
 
   // The reader's state.
   std::string Name;  // the current member's name as stored after its local header
