@@ -6,6 +6,15 @@
 // test file, so the report has findings. The same seed gives the same corpus.
 //
 //   kvscan_corpus FOLDER [FILES [ARCHIVES [SEED]]]     (20000 files, 300 archives)
+//
+// Two more modes:
+//   kvscan_corpus --zip-heavy FOLDER [ARCHIVES [SEED]]  (140 archives)
+// archives whose members are programs (.exe/.dll of 64 KiB to 2 MiB, code,
+// strings, tables and padding as compilers lay them out, so they deflate about
+// as real programs do): some 670 MB decoded, which the scan decodes whole.
+//   kvscan_corpus --empty-tree FOLDER [FILES]           (1000000 files)
+// empty files in nested folders (100 top folders of 100 folders each), for
+// the scan's memory over a very large number of files.
 
 #include <zlib.h>
 
@@ -89,6 +98,100 @@ Bytes Executable(Random& random, std::size_t size) {
   PutLe16(bytes, 20, entry % 16);  // ip
   PutLe16(bytes, 22, entry / 16);  // cs
   bytes[30] = 0;                   // not "PK": no rescan as an archive
+  return bytes;
+}
+
+// A program as a linker lays one out: the DOS header and stub, a PE header
+// with a section table, then code (functions of common instruction forms with
+// varied operands, padded to 16 bytes), read-only data (names of imported
+// functions, messages, tables of addresses) and initialised data (mostly
+// zeros). Deterministic for a given generator state.
+Bytes Program(Random& random, std::size_t size) {
+  static const std::uint8_t kPrologue[] = {0x55, 0x8B, 0xEC, 0x83, 0xEC};
+  static const std::uint8_t kEpilogue[] = {0x8B, 0xE5, 0x5D, 0xC3};
+  // Instruction forms: opcode bytes, then how many operand bytes follow
+  // (1: a small displacement or immediate, 4: an address or call offset).
+  struct Form {
+    std::uint8_t bytes[3];
+    std::uint8_t length;
+    std::uint8_t operand;
+  };
+  static const Form kForms[] = {
+      {{0x8B, 0x45}, 2, 1}, {{0x89, 0x45}, 2, 1}, {{0x8B, 0x4D}, 2, 1}, {{0x89, 0x4D}, 2, 1},
+      {{0x8B, 0x55}, 2, 1}, {{0xE8}, 1, 4},       {{0xFF, 0x15}, 2, 4}, {{0x6A}, 1, 1},
+      {{0x68}, 1, 4},       {{0x85, 0xC0}, 2, 0}, {{0x74}, 1, 1},       {{0x75}, 1, 1},
+      {{0x33, 0xC0}, 2, 0}, {{0x50}, 1, 0},       {{0x51}, 1, 0},       {{0x83, 0xC4}, 2, 1},
+      {{0x8D, 0x45}, 2, 1}, {{0x3B, 0xC1}, 2, 0}, {{0xEB}, 1, 1},       {{0xC7, 0x45}, 2, 5},
+      {{0x0F, 0x84}, 2, 4}, {{0x8B, 0x0D}, 2, 4}, {{0xA1}, 1, 4},       {{0x83, 0x7D}, 2, 2},
+  };
+  static const char* const kNames[] = {
+      "GetProcAddress", "LoadLibraryA", "CreateFileW", "ReadFile", "WriteFile", "CloseHandle",
+      "GetModuleHandleA", "VirtualAlloc", "VirtualFree", "HeapAlloc", "HeapFree", "GetLastError",
+      "MessageBoxA", "RegOpenKeyExA", "RegQueryValueExA", "GetWindowTextA", "SendMessageA",
+      "KERNEL32.dll", "USER32.dll", "ADVAPI32.dll", "msvcrt.dll", "Unable to open file %s\r\n",
+      "Copyright (C) Software Corporation", "Invalid parameter", "%d.%d.%d", "Settings\\Options",
+  };
+  if (size < 1024) size = 1024;
+  Bytes bytes;
+  bytes.reserve(size + 64);
+  auto put = [&](std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  // Headers: "MZ", the PE offset at 0x3C, "PE", a machine and section count.
+  bytes.assign(0x200, 0);
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  PutLe16(bytes, 2, 0x90);
+  PutLe16(bytes, 4, 3);
+  PutLe16(bytes, 8, 4);
+  bytes[0x3C] = 0x80;
+  const char* stub = "This program cannot be run in DOS mode.\r\r\n$";
+  for (std::size_t i = 0; stub[i]; ++i) bytes[0x4E + i] = static_cast<std::uint8_t>(stub[i]);
+  bytes[0x80] = 'P';
+  bytes[0x81] = 'E';
+  PutLe16(bytes, 0x84, 0x14C);
+  PutLe16(bytes, 0x86, 3);
+  for (std::size_t i = 0x88; i < 0x178; ++i) bytes[i] = static_cast<std::uint8_t>(random.Below(4) == 0 ? random.Next() : 0);
+  const char* sections[] = {".text", ".rdata", ".data"};
+  for (int s = 0; s < 3; ++s)
+    for (std::size_t i = 0; sections[s][i]; ++i) bytes[0x178 + 40 * s + i] = static_cast<std::uint8_t>(sections[s][i]);
+
+  const std::size_t codeEnd = size * 62 / 100;
+  const std::size_t readOnlyEnd = size * 88 / 100;
+  const std::uint32_t base = 0x00400000 + (random.Below(64) << 16);
+  while (bytes.size() < codeEnd) {  // functions
+    bytes.insert(bytes.end(), std::begin(kPrologue), std::end(kPrologue));
+    bytes.push_back(static_cast<std::uint8_t>(4 * (1 + random.Below(16))));
+    const std::uint32_t instructions = 4 + random.Below(60);
+    for (std::uint32_t i = 0; i < instructions; ++i) {
+      const Form& form = kForms[random.Below(sizeof(kForms) / sizeof(kForms[0]))];
+      bytes.insert(bytes.end(), form.bytes, form.bytes + form.length);
+      switch (form.operand) {
+        case 1: bytes.push_back(static_cast<std::uint8_t>(0xF0 + 4 * random.Below(4) - 4 * random.Below(2))); break;
+        case 2: put(0xF8 - 4 * random.Below(6), 1); put(random.Below(3), 1); break;
+        case 4: put(base + 0x1000 + 4 * random.Below(4096), 4); break;
+        case 5: put(0xF8 - 4 * random.Below(6), 1); put(random.Below(4) == 0 ? random.Below(256) : 0, 4); break;
+        default: break;
+      }
+    }
+    bytes.insert(bytes.end(), std::begin(kEpilogue), std::end(kEpilogue));
+    while (bytes.size() % 16 != 0) bytes.push_back(0xCC);
+  }
+  while (bytes.size() < readOnlyEnd) {  // names, messages, address tables
+    if (random.Below(3) == 0) {
+      for (int i = 0; i < 8; ++i) put(base + 0x1000 + 16 * random.Below(8192), 4);
+    } else {
+      const char* name = kNames[random.Below(sizeof(kNames) / sizeof(kNames[0]))];
+      put(random.Below(700), 2);  // a hint, as import tables have
+      for (std::size_t i = 0; name[i]; ++i) bytes.push_back(static_cast<std::uint8_t>(name[i]));
+      bytes.push_back(0);
+      if (bytes.size() % 2) bytes.push_back(0);
+    }
+  }
+  while (bytes.size() < size) {  // data: zeros, now and then a value
+    bytes.push_back(random.Below(8) == 0 ? static_cast<std::uint8_t>(random.Next()) : 0);
+  }
+  bytes.resize(size);
   return bytes;
 }
 
@@ -204,11 +307,58 @@ fs::path FolderOf(const fs::path& root, std::uint32_t index) {
   return folder;
 }
 
+// Archives of programs only: 4 to 12 members each, in 10 folders.
+int WriteZipHeavy(const fs::path& root, std::uint32_t archives, std::uint64_t seed) {
+  Random random(seed);
+  std::uint64_t decoded = 0;
+  std::uint64_t packed = 0;
+  for (std::uint32_t a = 0; a < archives; ++a) {
+    const fs::path folder = root / Name("z", a % 10);
+    fs::create_directories(folder);
+    std::vector<Member> members;
+    const std::uint32_t count = 4 + random.Below(9);
+    for (std::uint32_t m = 0; m < count; ++m) {
+      const bool library = random.Below(3) == 0;
+      members.push_back({Name(library ? "lib" : "prog", m, library ? ".dll" : ".exe"),
+                         Program(random, random.Size(16, 21))});
+      decoded += members.back().data.size();
+    }
+    const Bytes zip = Zip(members);
+    packed += zip.size();
+    WriteFile(folder / Name("programs", a, ".zip"), zip);
+  }
+  std::printf("%u archives, %llu bytes decoded, %llu bytes packed, in %s\n", archives,
+              static_cast<unsigned long long>(decoded), static_cast<unsigned long long>(packed), root.c_str());
+  return 0;
+}
+
+// Empty files, 100 top folders of 100 folders each, files spread evenly.
+int WriteEmptyTree(const fs::path& root, std::uint32_t files) {
+  for (std::uint32_t i = 0; i < files; ++i) {
+    const std::uint32_t leaf = i % 10000;
+    const fs::path folder = root / Name("e", leaf / 100) / Name("f", leaf % 100);
+    if (i < 10000) fs::create_directories(folder);
+    WriteFile(folder / Name("empty", i, ".exe"), Bytes{});
+  }
+  std::printf("%u empty files in %s\n", files, root.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: kvscan_corpus FOLDER [FILES [ARCHIVES [SEED]]]\n");
+  if (argc >= 3 && std::string(argv[1]) == "--zip-heavy") {
+    return WriteZipHeavy(argv[2], argc > 3 ? static_cast<std::uint32_t>(std::atol(argv[3])) : 140,
+                         argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 2001);
+  }
+  if (argc >= 3 && std::string(argv[1]) == "--empty-tree") {
+    return WriteEmptyTree(argv[2], argc > 3 ? static_cast<std::uint32_t>(std::atol(argv[3])) : 1000000);
+  }
+  if (argc < 2 || std::string(argv[1]).starts_with("--")) {
+    std::fprintf(stderr,
+                 "usage: kvscan_corpus FOLDER [FILES [ARCHIVES [SEED]]]\n"
+                 "       kvscan_corpus --zip-heavy FOLDER [ARCHIVES [SEED]]\n"
+                 "       kvscan_corpus --empty-tree FOLDER [FILES]\n");
     return 2;
   }
   const fs::path root = argv[1];
