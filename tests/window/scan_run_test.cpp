@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 
 #include "catalogue/message_numbers.h"
 #include "ui/mainwindow/status_panel.h"
@@ -203,6 +204,61 @@ TEST_F(ScanRunTest, StopDuringTheFirstEntryEndsTheRunWithItsCountsSoFar) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), Text(msg::kSummaryFilesSeen) + " 1"), lines.end());
   EXPECT_TRUE(HasGrandTotals());
   EXPECT_TRUE(window.isVisible());
+}
+
+// Counts the paints of one widget that happen while a scan runs and show a
+// name inside `folder`.
+class RunPaints : public QObject {
+ public:
+  RunPaints(QLabel* label, TMain& window, std::string folder)
+      : label_(label), window_(window), folder_(QString::fromStdString(folder)) {
+    label_->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint && window_.Options().ScanRunning &&
+        label_->text().startsWith(folder_)) {
+      ++count;
+    }
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QLabel* label_;
+  TMain& window_;
+  QString folder_;
+};
+
+TEST_F(ScanRunTest, TheStatusLineIsRepaintedWhileAFolderIsScanned) {
+  // Enough files that the run's event pump gets to several full rounds,
+  // however fast the machine.
+  const std::string many = folder.MakeFolder("many");
+  for (int i = 0; i < 600; ++i) folder.Write("many/file" + std::to_string(i) + ".com", "plain");
+  WriteResourceList({many});
+  TMain& window = Window();
+  RunPaints paints(Find<QLabel>("status1"), window, many);
+
+  StartCommandRun();
+
+  EXPECT_GE(paints.count, 2);
+}
+
+TEST_F(ScanRunTest, StopInALargeFolderEndsTheRunAtTheNextEntry) {
+  const std::string many = folder.MakeFolder("many");
+  for (int i = 0; i < 600; ++i) folder.Write("many/file" + std::to_string(i) + ".com", "plain");
+  WriteResourceList({many});
+  Window();
+
+  // Stop arrives once a tenth of the folder was scanned.
+  auto* status1 = Find<QLabel>("status1");
+  int seenBeforeStop = 0;
+  DuringScan(
+      [&] { return status1->text().startsWith(QString::fromStdString(many + "file")) && ++seenBeforeStop == 60; },
+      [&] { Find<QPushButton>("SpeedButton2")->click(); });
+  StartCommandRun();
+
+  const std::vector<std::string> lines = ReportLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), Text(msg::kSummaryFilesSeen) + " 60"), lines.end());
 }
 
 TEST_F(ScanRunTest, ClosingDuringARunOnlyStopsIt) {

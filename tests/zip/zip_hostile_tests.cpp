@@ -130,6 +130,25 @@ TEST_P(ZipHostileAt, CraftedMembers) {
          return build(static_cast<std::uint32_t>(build(0).size() - 30));
        },
        ZipExtractResult::NoInput, [] { return Bytes{}; }},
+      // Dynamic blocks whose Huffman codes are not valid codes. Every strict
+      // inflater refuses them; ISA-L's igzip decodes them as if they were,
+      // which is why it is not the reader's decoder.
+      {"dynamic block with an invalid literal/length code",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) {
+           m.RawData = Bytes{0xed, 0xc1, 0x31, 0x01, 0x00, 0x00, 0x00, 0xc2, 0x20, 0xfb, 0xa7, 0x5e, 0x0d, 0x2f,
+                             0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+         });
+       },
+       ZipExtractResult::BadData, {}},
+      {"dynamic block with an invalid distance code",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) {
+           m.RawData = Bytes{0xed, 0xc1, 0x31, 0x01, 0x00, 0x00, 0x00, 0xc2, 0x20, 0xfb, 0xa7, 0x5e,
+                             0x0d, 0x0f, 0x24, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3b, 0x00};
+         });
+       },
+       ZipExtractResult::BadData, {}},
       {"method that is neither stored nor deflated goes to the inflater",
        [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = ToBytes("plain bytes"); }, 12); },
        ZipExtractResult::BadData, {}},

@@ -250,6 +250,8 @@ QWidget* TMain::CreateBottomBar() {
   status1_->setFrameShadow(QFrame::Sunken);
   status1_->setMinimumWidth(1);
   status1_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // It shows file and member names, which are never markup.
+  status1_->setTextFormat(Qt::PlainText);
   status2_ = Named(new StatusPanel(bar), "Status2");
   status2_->setFrameShape(QFrame::Panel);
   status2_->setFrameShadow(QFrame::Sunken);

@@ -3,7 +3,6 @@
 // side of a run (buttons, pages, the timer, the question after findings).
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "ui/mainwindow/list_entries.h"
 #include "ui/mainwindow/main_window.h"
 #include "ui/mainwindow/report_page.h"
+#include "ui/mainwindow/scan_event_pump.h"
 #include "ui/mainwindow/status_panel.h"
 #include "ui/mainwindow/update_notebook_page.h"
 
@@ -25,7 +25,7 @@ namespace kv {
 void TMain::SetUpScanCallbacks() {
   ScanCallbacks& callbacks = context_.callbacks;
   callbacks.SetStatus = [this](const std::string& text) { status1_->setText(QString::fromStdString(text)); };
-  callbacks.Pump = [] { QCoreApplication::processEvents(); };
+  callbacks.Pump = ScanEventPump();
   callbacks.SetStartEnabled = [this](bool enabled) {
     speedButton1_->setEnabled(enabled);
     speedButton1_->repaint();

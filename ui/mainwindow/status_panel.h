@@ -31,6 +31,12 @@ class StatusPanel : public QLabel {
   bool showsProgress_ = false;
   std::uint64_t bytesOut_ = 0;
   std::uint32_t uncompressedSize_ = 0;
+  // What the last whole paint of the bar showed.
+  struct Drawn {
+    bool Valid = false;
+    int Fill = 0;
+    int Percent = 0;
+  } drawn_;
 };
 
 }  // namespace kv

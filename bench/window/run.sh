@@ -1,0 +1,75 @@
+#!/bin/sh
+# The window's scan against kvscan's: the 20,000-file scan corpus scanned from
+# the real main window (window_scan_bench, under Xvfb when xvfb-run is there,
+# else Qt's offscreen platform) and by kvscan -j 1, medians of RUNS runs
+# (default 5) each, then the ratio, the window's paint events per run (it kept
+# repainting) and the time from Stop to the end of a stopped run.
+#
+#   bench/window/run.sh [BUILD_DIR [CORPUS_DIR]]
+#
+# BUILD_DIR is a release build (default build/release); the corpus is the one
+# bench/scan/run.sh makes (default BUILD_DIR/scan-corpus), made here if missing.
+set -eu
+build=${1:-build/release}
+corpus=${2:-$build/scan-corpus}
+kvscan=$build/karvelon/kvscan
+generator=$build/bench/kvscan_corpus
+window=$build/bench/window_scan_bench
+for program in "$kvscan" "$generator" "$window"; do
+  if [ ! -x "$program" ]; then
+    echo "run.sh: $program is missing; build the release preset first" >&2
+    exit 2
+  fi
+done
+[ -d "$corpus" ] || "$generator" "$corpus"
+
+runs=${RUNS:-5}
+times=$(mktemp)
+output=$(mktemp)
+trap 'rm -f "$times" "$output"' EXIT
+
+if "$kvscan" --help 2>/dev/null | grep -q -- '--jobs'; then one_job="-j 1"; else one_job=""; fi
+if command -v xvfb-run >/dev/null 2>&1; then
+  where="Xvfb"
+  set -- xvfb-run -a -s "-screen 0 1024x768x24"
+else
+  where="offscreen"
+  export QT_QPA_PLATFORM=offscreen
+  set --
+fi
+
+# The window: one process, a warm-up run, then RUNS timed runs and a stopped one.
+"$@" "$window" "$corpus" "$((runs + 1))" >"$output" 2>/dev/null || true
+window_line=$(awk '/^scan / { n++; if (n > 1) { wall[n - 1] = $2; cpu[n - 1] = $4; paints[n - 1] = $6 } }
+  function median(a, n,   i, j, t) {
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return a[int((n + 1) / 2)]
+  }
+  END { m = n - 1; printf "%s %s %s\n", median(wall, m), median(cpu, m), median(paints, m) }' "$output")
+stop_ms=$(sed -n 's/^stop //p' "$output")
+
+# kvscan: whole processes, after a warm-up.
+"$kvscan" $one_job "$corpus" >/dev/null 2>&1 || true
+kvscan_line=$(run=0; while [ "$run" -lt "$runs" ]; do
+    run=$((run + 1))
+    /usr/bin/time -f "%e %U %S" -o "$times" "$kvscan" $one_job "$corpus" >/dev/null 2>&1 || true
+    tail -n 1 "$times"
+  done | awk '{ wall[NR] = $1; cpu[NR] = $2 + $3 }
+  function median(a, n,   i, j, t) {
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return a[int((n + 1) / 2)]
+  }
+  END { printf "%s %s\n", median(wall, NR), median(cpu, NR) }')
+
+set -- $window_line $kvscan_line
+awk -v ww="$1" -v wc="$2" -v paints="$3" -v kw="$4" -v kc="$5" -v stop="$stop_ms" -v runs="$runs" \
+    -v where="$where" -v corpus="$corpus" 'BEGIN {
+  if (kw <= 0) kw = 0.01
+  if (kc <= 0) kc = 0.01
+  printf "corpus: %s; medians of %d runs; window on %s\n", corpus, runs, where
+  printf "%-14s %9s %9s\n", "", "wall s", "cpu s"
+  printf "%-14s %9.2f %9.2f   (the scan only; %d paint events a run)\n", "window", ww, wc, paints
+  printf "%-14s %9.2f %9.2f   (whole process)\n", "kvscan -j 1", kw, kc
+  printf "window against kvscan: %.2fx by elapsed time, %.2fx by CPU time (goal 1.3x or less)\n", ww / kw, wc / kc
+  printf "Stop to the end of the run: %s ms (goal 100 ms or less)\n", stop
+}'
