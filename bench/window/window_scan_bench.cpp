@@ -5,8 +5,8 @@
 // built program folder's data files copied), with every dialog answered at
 // once (the question after findings: Cancel). Each run also counts the paint
 // events the window's widgets received, which says the window kept
-// repainting; a last run presses Stop after STOP_AFTER milliseconds (default
-// 1000) and times Stop to the end of the run.
+// repainting; a last run presses Stop after STOP_AFTER milliseconds (by
+// default half the fastest timed run) and times Stop to the end of the run.
 //
 //   window_scan_bench FOLDER [RUNS]
 // prints one line per run, "scan SECONDS cpu SECONDS paints N" (the CPU
@@ -23,6 +23,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,8 +96,6 @@ int main(int argc, char** argv) {
   std::string corpus = fs::absolute(argv[1]).lexically_normal().string();
   if (!corpus.ends_with('/')) corpus += '/';
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  const char* stopAfterText = std::getenv("STOP_AFTER");
-  const int stopAfter = stopAfterText ? std::atoi(stopAfterText) : 1000;
   const fs::path scratch = MakeScratch();
 
   int status = 0;
@@ -125,15 +124,21 @@ int main(int argc, char** argv) {
     PaintCounter counter;
     application.installEventFilter(&counter);
 
+    double fastest = 1e9;
     for (int run = 0; run < runs; ++run) {
       counter.paints = 0;
       const double wall = Seconds(CLOCK_MONOTONIC);
       const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
       start->click();
-      std::printf("scan %.3f cpu %.3f paints %ld\n", Seconds(CLOCK_MONOTONIC) - wall,
-                  Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu, counter.paints);
+      const double seconds = Seconds(CLOCK_MONOTONIC) - wall;
+      fastest = std::min(fastest, seconds);
+      std::printf("scan %.3f cpu %.3f paints %ld\n", seconds, Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu,
+                  counter.paints);
       std::fflush(stdout);
     }
+
+    const char* stopAfterText = std::getenv("STOP_AFTER");
+    const int stopAfter = stopAfterText ? std::atoi(stopAfterText) : static_cast<int>(fastest * 500);
 
     double stoppedAt = 0;
     QTimer::singleShot(stopAfter, [&] {

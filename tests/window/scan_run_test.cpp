@@ -18,6 +18,7 @@
 #include <string>
 
 #include "catalogue/message_numbers.h"
+#include "ui/mainwindow/scan_event_pump.h"
 #include "ui/mainwindow/status_panel.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "tests/window/window_test_support.h"
@@ -231,9 +232,11 @@ class RunPaints : public QObject {
 
 TEST_F(ScanRunTest, TheStatusLineIsRepaintedWhileAFolderIsScanned) {
   // Enough files that the run's event pump gets to several full rounds,
-  // however fast the machine.
+  // however fast the machine: one every ScanEventPump::kEveryCalls calls.
   const std::string many = folder.MakeFolder("many");
-  for (int i = 0; i < 600; ++i) folder.Write("many/file" + std::to_string(i) + ".com", "plain");
+  for (int i = 0; i < 2 * ScanEventPump::kEveryCalls + 100; ++i) {
+    folder.Write("many/file" + std::to_string(i) + ".com", "plain");
+  }
   WriteResourceList({many});
   TMain& window = Window();
   RunPaints paints(Find<QLabel>("status1"), window, many);

@@ -17,7 +17,7 @@ namespace kv {
 class ScanEventPump {
  public:
   static constexpr int kSliceMilliseconds = 10;
-  static constexpr int kEveryCalls = 256;
+  static constexpr int kEveryCalls = 1024;
 
   void operator()();
 
