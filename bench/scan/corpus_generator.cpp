@@ -11,7 +11,7 @@
 //   kvscan_corpus --zip-heavy FOLDER [ARCHIVES [SEED]]  (140 archives)
 // archives whose members are programs (.exe/.dll of 64 KiB to 2 MiB, code,
 // strings, tables and padding as compilers lay them out, so they deflate about
-// as real programs do): some 670 MB decoded, which the scan decodes whole.
+// as real programs do): some 730 MB decoded, which the scan decodes whole.
 //   kvscan_corpus --empty-tree FOLDER [FILES]           (1000000 files)
 // empty files in nested folders (100 top folders of 100 folders each), for
 // the scan's memory over a very large number of files.
