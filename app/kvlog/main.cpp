@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     kv::MessageCatalogue catalogue(where.ProgramFolder + kv::kLanguageFileName);
     catalogue.SetLanguageNumber(settings.LanguageNumber);
 
-    std::string file = settings.LogFileName.empty() ? where.ProgramFolder + "report.log" : settings.LogFileName;
+    std::string file = settings.LogFileName.empty() ? kv::DefaultLogFileName(where) : settings.LogFileName;
     if (argc > 1) file = argv[1];
 
     kv::ViewerAnimation animation;

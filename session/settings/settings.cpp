@@ -1,12 +1,39 @@
 #include "session/settings/settings.h"
 
+#include <optional>
+#include <utility>
+
 #include "session/settings/list_file.h"
 #include "platform/paths/paths.h"
 #include "platform/profile/profile_file.h"
 
 namespace kv {
+namespace {
+
+// The user's list beside the settings file, else the program folder's copy.
+std::optional<std::vector<std::string>> ReadList(const SettingsLocation& where, const char* name) {
+  if (auto entries = ReadListFile(where.SettingsFolder() + name)) return entries;
+  return ReadListFile(where.ProgramFolder + name);
+}
+
+// Keeps the first failure of each file.
+void Note(std::vector<WriteStatus>& failures, WriteStatus status) {
+  if (status.Ok()) return;
+  for (const WriteStatus& earlier : failures) {
+    if (earlier.Path == status.Path) return;
+  }
+  failures.push_back(std::move(status));
+}
+
+}  // namespace
 
 SettingsLocation DefaultSettingsLocation() { return {ProgramFolder(), SettingsFilePath()}; }
+
+std::string SettingsLocation::SettingsFolder() const {
+  return SettingsFile.substr(0, SettingsFile.rfind('/') + 1);
+}
+
+std::string DefaultLogFileName(const SettingsLocation& where) { return where.SettingsFolder() + kDefaultLogFile; }
 
 // Section and key names are matched without regard to case; they are spelt
 // here as the scanner has always spelt them, which differs between reading and
@@ -14,28 +41,31 @@ SettingsLocation DefaultSettingsLocation() { return {ProgramFolder(), SettingsFi
 Settings LoadSettings(const SettingsLocation& where) {
   const ProfileFile ini(where.SettingsFile);
   Settings settings;
-  settings.DownloadFolders = ReadListFile(where.ProgramFolder + kDownloadListFile).value_or(std::vector<std::string>{});
+  settings.DownloadFolders = ReadList(where, kDownloadListFile).value_or(std::vector<std::string>{});
   settings.TimerActive = ini.ReadBool("timer", "active", false);
   settings.InternetActive = ini.ReadBool("internet", "active", false);
   settings.SaveLog = ini.ReadBool("SaveLog", "Active", true);
-  if (settings.SaveLog) settings.LogFileName = ini.ReadString("Logfile", "Active", where.ProgramFolder + "report.log");
+  if (settings.SaveLog) settings.LogFileName = ini.ReadString("Logfile", "Active", DefaultLogFileName(where));
   // The language is a 16-bit value: only the low 16 bits of what is stored count.
   settings.LanguageNumber = static_cast<std::uint16_t>(ini.ReadInteger("Langue", "Setup", 1));
   return settings;
 }
 
 ResourceList LoadResourceList(const SettingsLocation& where) {
-  return ReadListFile(where.ProgramFolder + kResourceListFile).value_or(ResourceList{"/"});
+  return ReadList(where, kResourceListFile).value_or(ResourceList{"/"});
 }
 
-WriteStatus SaveSettings(const SettingsLocation& where, const Settings& settings) {
+std::vector<WriteStatus> SaveSettings(const SettingsLocation& where, const Settings& settings) {
   const ProfileFile ini(where.SettingsFile);
-  if (WriteStatus s = WriteListFile(where.ProgramFolder + kResourceListFile, settings.Resources); !s.Ok()) return s;
-  if (WriteStatus s = ini.WriteBool("Internet", "Active", settings.InternetActive); !s.Ok()) return s;
-  if (WriteStatus s = ini.WriteBool("Timer", "Active", settings.TimerActive); !s.Ok()) return s;
-  if (WriteStatus s = ini.WriteBool("SaveLog", "Active", settings.SaveLog); !s.Ok()) return s;
-  if (WriteStatus s = ini.WriteString("LogFile", "Active", settings.LogFileName); !s.Ok()) return s;
-  return WriteListFile(where.ProgramFolder + kDownloadListFile, settings.DownloadFolders);
+  const std::string folder = where.SettingsFolder();
+  std::vector<WriteStatus> failures;
+  Note(failures, WriteListFile(folder + kResourceListFile, settings.Resources));
+  Note(failures, ini.WriteBool("Internet", "Active", settings.InternetActive));
+  Note(failures, ini.WriteBool("Timer", "Active", settings.TimerActive));
+  Note(failures, ini.WriteBool("SaveLog", "Active", settings.SaveLog));
+  Note(failures, ini.WriteString("LogFile", "Active", settings.LogFileName));
+  Note(failures, WriteListFile(folder + kDownloadListFile, settings.DownloadFolders));
+  return failures;
 }
 
 }  // namespace kv

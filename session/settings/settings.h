@@ -2,10 +2,14 @@
 // The scanner's options and persisted lists.
 //
 // The options live in the settings file KARVELON.INI; the resource list and
-// the download folders of internet mode live in "List.cfg" and "auto.cfg" in
-// the program folder. The main window reads them all when it is created and
-// writes them back when it closes; the scheduler, internet mode and the
-// installer read or write single keys of their own through ProfileFile.
+// the download folders of internet mode live in "List.cfg" and "auto.cfg"
+// beside it, with the default log "report.log": the user's own folder, since
+// an installed program folder (/opt/karvelon) is not the user's to write. A
+// list missing there is read from the program folder, whose copy is the
+// default a setup or a package ships. The main window reads them all when it
+// is created and writes them back when it closes; the scheduler, internet
+// mode and the installer read or write single keys of their own through
+// ProfileFile.
 
 #include <cstdint>
 #include <string>
@@ -20,8 +24,11 @@ using ResourceList = std::vector<std::string>;
 
 // Where the settings are kept. Tests point both at folders of their own.
 struct SettingsLocation {
-  std::string ProgramFolder;  // ends in "/": holds the list files and the default log
-  std::string SettingsFile;   // the path of KARVELON.INI
+  std::string ProgramFolder;  // ends in "/": holds the lists' shipped defaults
+  std::string SettingsFile;   // the path of KARVELON.INI; the lists and the default log lie beside it
+
+  // The folder of SettingsFile, ending in "/".
+  std::string SettingsFolder() const;
 };
 
 // ProgramFolder() and SettingsFilePath() of this process.
@@ -29,6 +36,10 @@ SettingsLocation DefaultSettingsLocation();
 
 inline constexpr const char* kResourceListFile = "List.cfg";
 inline constexpr const char* kDownloadListFile = "auto.cfg";
+inline constexpr const char* kDefaultLogFile = "report.log";
+
+// The log's name when the settings file names none: "report.log" beside it.
+std::string DefaultLogFileName(const SettingsLocation& where);
 
 // Everything the main window reads at start and writes at close. The defaults
 // are those of a first start, before anything was read.
@@ -56,8 +67,10 @@ Settings LoadSettings(const SettingsLocation& where);
 ResourceList LoadResourceList(const SettingsLocation& where);
 
 // Writes "List.cfg", then the keys "Internet"/"Active", "Timer"/"Active",
-// "SaveLog"/"Active" and "LogFile"/"Active", then "auto.cfg". The first write
-// that fails stops the rest and is returned; what was written before it stays.
-WriteStatus SaveSettings(const SettingsLocation& where, const Settings& settings);
+// "SaveLog"/"Active" and "LogFile"/"Active", then "auto.cfg". A write that
+// fails does not stop the others, so one file in the way loses nothing else.
+// Returns the failures in the order written, one per file (the four keys
+// share the settings file); empty when everything was written.
+std::vector<WriteStatus> SaveSettings(const SettingsLocation& where, const Settings& settings);
 
 }  // namespace kv

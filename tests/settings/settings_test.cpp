@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/settings/settings.h"
@@ -28,7 +29,7 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
   EXPECT_FALSE(settings.TimerActive);
   EXPECT_FALSE(settings.InternetActive);
   EXPECT_TRUE(settings.SaveLog);
-  EXPECT_EQ(settings.LogFileName, program_ / "report.log");
+  EXPECT_EQ(settings.LogFileName, config_ / "report.log");
   EXPECT_EQ(settings.LanguageNumber, 1);
   EXPECT_TRUE(settings.DownloadFolders.empty());
   EXPECT_EQ(LoadResourceList(where_), Entries{"/"});
@@ -40,8 +41,8 @@ TEST_F(SettingsTest, ReadsStoredValuesWhateverTheirCase) {
   config_.Write("KARVELON.INI",
                 "[TIMER]\r\nACTIVE=0x1\r\n[Internet]\r\nactive=2\r\n[savelog]\r\nActive=1\r\n"
                 "[LogFile]\r\nactive=/var/log/kv.log\r\n[LANGUE]\r\nSETUP=3\r\n");
-  program_.Write("auto.cfg", "/dl/\n\n/other/");
-  program_.Write("List.cfg", "/b/\r\n/a/\r\n");
+  config_.Write("auto.cfg", "/dl/\n\n/other/");
+  config_.Write("List.cfg", "/b/\r\n/a/\r\n");
 
   const Settings settings = LoadSettings(where_);
 
@@ -75,7 +76,7 @@ TEST_F(SettingsTest, WordsReadAsBooleansGiveTheDefaults) {
   EXPECT_FALSE(settings.TimerActive);
   EXPECT_FALSE(settings.InternetActive);
   EXPECT_TRUE(settings.SaveLog);
-  EXPECT_EQ(settings.LogFileName, program_ / "report.log");
+  EXPECT_EQ(settings.LogFileName, config_ / "report.log");
 }
 
 TEST_F(SettingsTest, LogSavingOffLeavesTheLogNameEmptyAndSavesItEmpty) {
@@ -85,7 +86,7 @@ TEST_F(SettingsTest, LogSavingOffLeavesTheLogNameEmptyAndSavesItEmpty) {
   EXPECT_FALSE(settings.SaveLog);
   EXPECT_EQ(settings.LogFileName, "");
 
-  ASSERT_TRUE(SaveSettings(where_, settings).Ok());
+  ASSERT_TRUE(SaveSettings(where_, settings).empty());
   EXPECT_EQ(IniText(),
             "[SaveLog]\r\nActive=0\r\n[LogFile]\r\nActive=\r\n"
             "[Internet]\r\nActive=0\r\n[Timer]\r\nActive=0\r\n");
@@ -100,14 +101,17 @@ TEST_F(SettingsTest, SaveWritesEveryFileAndLoadGivesItBack) {
   saved.Resources = {"/home/u/", "", "/", "/media/usb/file.doc"};
   saved.DownloadFolders = {"/home/u/Downloads/", ""};
 
-  ASSERT_TRUE(SaveSettings(where_, saved).Ok());
+  ASSERT_TRUE(SaveSettings(where_, saved).empty());
 
   // The sections come in the order they were first written.
   EXPECT_EQ(IniText(),
             "[Internet]\r\nActive=1\r\n[Timer]\r\nActive=0\r\n[SaveLog]\r\nActive=1\r\n"
             "[LogFile]\r\nActive=/home/u/my logs/scan.log\r\n");
-  EXPECT_EQ(program_.Read("List.cfg"), "/home/u/\r\n\r\n/\r\n/media/usb/file.doc\r\n");
-  EXPECT_EQ(program_.Read("auto.cfg"), "/home/u/Downloads/\r\n\r\n");
+  // The lists go beside the settings file: an installed program folder is
+  // not the user's to write.
+  EXPECT_EQ(config_.Read("List.cfg"), "/home/u/\r\n\r\n/\r\n/media/usb/file.doc\r\n");
+  EXPECT_EQ(config_.Read("auto.cfg"), "/home/u/Downloads/\r\n\r\n");
+  EXPECT_EQ(program_.Listing(), "");
 
   Settings loaded = LoadSettings(where_);
   loaded.Resources = LoadResourceList(where_);
@@ -130,7 +134,7 @@ TEST_F(SettingsTest, SaveKeepsCommentsUnknownKeysAndOtherSections) {
   settings.TimerActive = false;
   settings.InternetActive = true;
 
-  ASSERT_TRUE(SaveSettings(where_, settings).Ok());
+  ASSERT_TRUE(SaveSettings(where_, settings).empty());
 
   EXPECT_EQ(IniText(),
             "; Karvelon settings\r\n"
@@ -139,60 +143,103 @@ TEST_F(SettingsTest, SaveKeepsCommentsUnknownKeysAndOtherSections) {
             "[Internet]\r\nSUB=1\r\nActive=1\r\n; keep me\r\n"
             "[Other]\r\nwhatever=x\r\n"
             "[SaveLog]\r\nActive=1\r\n"
-            "[LogFile]\r\nActive=" + program_ / "report.log" + "\r\n");
+            "[LogFile]\r\nActive=" + config_ / "report.log" + "\r\n");
 }
 
-TEST_F(SettingsTest, FailedWriteIsReportedAndStopsTheRest) {
+TEST_F(SettingsTest, ListsBesideTheSettingsFileComeFirstThenTheProgramFolderCopies) {
   struct Case {
     const char* name;
-    const char* folderInTheWay;  // a folder where this file should go, or null
+    const char* inConfig;   // the list beside the settings file, or null
+    const char* inProgram;  // the program folder's copy, or null
     Entries resources;
-    const char* failedFile;
-    std::errc expected;
-    const char* listAfter;  // List.cfg afterwards, null when it is the folder
+    Entries downloads;
   };
   const Case cases[] = {
-      {"List.cfg cannot be written", "List.cfg", {"/new/"}, "List.cfg", std::errc::is_a_directory, nullptr},
-      {"an entry with a line break", nullptr, {"/a\n/b/"}, "List.cfg", std::errc::invalid_argument, "/old/\r\n"},
-      {"settings file cannot be written", "KARVELON.INI", {"/new/"}, "KARVELON.INI", std::errc::is_a_directory,
-       "/new/\r\n"},
+      {"both: the user's own", "/mine/\r\n", "/shipped/\r\n", {"/mine/"}, {"/mine/"}},
+      {"only the program folder's", nullptr, "/shipped/\r\n", {"/shipped/"}, {"/shipped/"}},
+      {"an empty list of the user's", "", "/shipped/\r\n", {}, {}},
+      {"neither", nullptr, nullptr, {"/"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder program;
     ScratchFolder config;
     const SettingsLocation where{program.Folder(), config / "KARVELON.INI"};
-    const std::string inTheWay = c.folderInTheWay ? c.folderInTheWay : "";
-    program.Write("auto.cfg", "/old-download/\r\n");
-    if (inTheWay == "List.cfg") std::filesystem::create_directory(program / "List.cfg");
-    else program.Write("List.cfg", "/old/\r\n");
-    if (inTheWay == "KARVELON.INI") std::filesystem::create_directory(config / "KARVELON.INI");
+    for (const char* name : {"List.cfg", "auto.cfg"}) {
+      if (c.inConfig) config.Write(name, c.inConfig);
+      if (c.inProgram) program.Write(name, c.inProgram);
+    }
+    EXPECT_EQ(LoadResourceList(where), c.resources);
+    EXPECT_EQ(LoadSettings(where).DownloadFolders, c.downloads);
+  }
+}
+
+TEST_F(SettingsTest, AFailedWriteIsReportedOnceAndTheOtherWritesStillHappen) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> inTheWay;  // folders where these files should go
+    Entries resources;
+    std::vector<std::pair<const char*, std::errc>> failures;  // in the order written
+  };
+  const Case cases[] = {
+      {"List.cfg cannot be written", {"List.cfg"}, {"/new/"}, {{"List.cfg", std::errc::is_a_directory}}},
+      {"an entry with a line break", {}, {"/a\n/b/"}, {{"List.cfg", std::errc::invalid_argument}}},
+      // Four keys fail with the same file: one report.
+      {"settings file cannot be written", {"KARVELON.INI"}, {"/new/"}, {{"KARVELON.INI", std::errc::is_a_directory}}},
+      {"neither list",
+       {"List.cfg", "auto.cfg"},
+       {"/new/"},
+       {{"List.cfg", std::errc::is_a_directory}, {"auto.cfg", std::errc::is_a_directory}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder program;
+    ScratchFolder config;
+    const SettingsLocation where{program.Folder(), config / "KARVELON.INI"};
+    config.Write("List.cfg", "/old/\r\n");
+    config.Write("auto.cfg", "/old-download/\r\n");
+    for (const char* name : c.inTheWay) {
+      std::filesystem::remove(config / name);
+      std::filesystem::create_directory(config / name);
+    }
     Settings settings;
+    settings.TimerActive = true;
     settings.Resources = c.resources;
     settings.DownloadFolders = {"/new-download/"};
 
-    const WriteStatus status = SaveSettings(where, settings);
+    const std::vector<WriteStatus> failures = SaveSettings(where, settings);
 
-    EXPECT_EQ(status.Error, c.expected);
-    const std::string failedFile = c.failedFile;
-    EXPECT_EQ(status.Path, failedFile == "KARVELON.INI" ? config / failedFile : program / failedFile);
-    if (c.listAfter) {
-      EXPECT_EQ(program.Read("List.cfg"), c.listAfter);
+    ASSERT_EQ(failures.size(), c.failures.size());
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+      EXPECT_EQ(failures[i].Path, config / c.failures[i].first);
+      EXPECT_EQ(failures[i].Error, c.failures[i].second);
     }
-    EXPECT_FALSE(std::filesystem::is_regular_file(config / "KARVELON.INI"));
-    EXPECT_EQ(program.Read("auto.cfg"), "/old-download/\r\n");
+    auto failed = [&](const std::string& name) {
+      for (const auto& failure : c.failures) {
+        if (name == failure.first) return true;
+      }
+      return false;
+    };
+    // What could be written was written; a list that failed kept its old text.
+    if (!failed("KARVELON.INI")) EXPECT_EQ(LoadSettings(where).TimerActive, true);
+    if (!failed("auto.cfg")) EXPECT_EQ(config.Read("auto.cfg"), "/new-download/\r\n");
+    if (!failed("List.cfg")) EXPECT_EQ(config.Read("List.cfg"), "/new/\r\n");
+    if (c.resources[0].find('\n') != std::string::npos) EXPECT_EQ(config.Read("List.cfg"), "/old/\r\n");
+    EXPECT_EQ(program.Listing(), "");
   }
 }
 
 TEST_F(SettingsTest, UnreadableListsGiveTheirDefaults) {
-  std::filesystem::create_directory(program_ / "List.cfg");
-  std::filesystem::create_directory(program_ / "auto.cfg");
+  for (const ScratchFolder* folder : {&program_, &config_}) {
+    std::filesystem::create_directory(*folder / "List.cfg");
+    std::filesystem::create_directory(*folder / "auto.cfg");
+  }
   EXPECT_EQ(LoadResourceList(where_), Entries{"/"});
   EXPECT_TRUE(LoadSettings(where_).DownloadFolders.empty());
 }
 
 TEST_F(SettingsTest, EmptyListFileIsAnEmptyList) {
-  program_.Write("List.cfg", "");
+  config_.Write("List.cfg", "");
   EXPECT_TRUE(LoadResourceList(where_).empty());
 }
 

@@ -107,7 +107,7 @@ TEST_F(ScanRunTest, CommandRunReportsTheTestFileAndTheArchiveHoldingIt) {
   // Saving is on at a first start: the log holds the same lines.
   std::string expectedLog;
   for (const std::string& line : lines) expectedLog += line + "\r\n";
-  EXPECT_EQ(test::ReadFile(ProgramFolder() + "report.log"), expectedLog);
+  EXPECT_EQ(folder.Read("config/karvelon/report.log"), expectedLog);
 
   // The question was asked, and OK opened the enlarged report.
   EXPECT_EQ(std::count(dialogs.shown.begin(), dialogs.shown.end(), "Question"), 1);

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <system_error>
 
 #include "catalogue/message_numbers.h"
 #include "session/settings/list_file.h"
@@ -308,10 +309,14 @@ TEST_F(StartTest, SettingsAndListsAreWrittenOnClose) {
   EXPECT_TRUE(ini.ReadBool("Timer", "Active", false));
   EXPECT_FALSE(ini.ReadBool("Internet", "Active", true));
   EXPECT_FALSE(ini.ReadBool("SaveLog", "Active", true));
-  // The log's name is written whatever saving says.
-  EXPECT_EQ(ini.ReadString("LogFile", "Active", ""), ProgramFolder() + "report.log");
-  EXPECT_EQ(ReadListFile(ProgramFolder() + "List.cfg"), (std::vector<std::string>{"/", added}));
-  EXPECT_EQ(ReadListFile(ProgramFolder() + "auto.cfg"), std::vector<std::string>{download});
+  // The log's name is written whatever saving says. The lists and the log
+  // go beside the settings file; the program folder's copies stay as shipped.
+  const std::string settingsFolder = folder / "config/karvelon/";
+  EXPECT_EQ(ini.ReadString("LogFile", "Active", ""), settingsFolder + "report.log");
+  EXPECT_EQ(ReadListFile(settingsFolder + "List.cfg"), (std::vector<std::string>{"/", added}));
+  EXPECT_EQ(ReadListFile(settingsFolder + "auto.cfg"), std::vector<std::string>{download});
+  EXPECT_EQ(folder.Read("program/auto.cfg"), download + "\r\n");
+  EXPECT_FALSE(folder.Exists("program/List.cfg"));
 }
 
 TEST_F(StartTest, WithSavingOffAtStartTheLogNameIsWrittenEmpty) {
@@ -322,13 +327,17 @@ TEST_F(StartTest, WithSavingOffAtStartTheLogNameIsWrittenEmpty) {
   EXPECT_EQ(ProfileFile(folder.SettingsFile()).ReadString("LogFile", "Active", "unset"), "");
 }
 
-TEST_F(StartTest, ASettingsFileThatCannotBeWrittenIsReportedAtClose) {
+TEST_F(StartTest, AListThatCannotBeWrittenIsReportedOnceAndTheSettingsAreStillWritten) {
   TMain& window = Window();
+  Find<QAction>("SalvaReport1")->trigger();  // off
   // A folder where the list file should be: nothing can be written there.
-  std::filesystem::create_directories(ProgramFolder() + "List.cfg/inside");
+  std::filesystem::create_directories(folder / "config/karvelon/List.cfg/inside");
   ASSERT_TRUE(window.close());
   ASSERT_EQ(dialogs.errors.size(), 1u);
-  EXPECT_TRUE(dialogs.errors[0].contains("List.cfg"));
+  EXPECT_TRUE(dialogs.errors[0].contains("List.cfg")) << dialogs.errors[0].toStdString();
+  EXPECT_TRUE(dialogs.errors[0].contains(QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message())));
+  EXPECT_FALSE(ProfileFile(folder.SettingsFile()).ReadBool("SaveLog", "Active", true));
+  EXPECT_TRUE(folder.Exists("config/karvelon/auto.cfg"));
 }
 
 }  // namespace

@@ -147,8 +147,7 @@ void TMain::FormClose() {
   internetPage_->ReleasePictures();
   reportPage_->ReleasePictures();
   timer1_->stop();
-  const WriteStatus saved = SaveSettings(setup_.Where, CurrentSettings());
-  if (!saved.Ok()) ShowError(saved.Message());
+  for (const WriteStatus& failure : SaveSettings(setup_.Where, CurrentSettings())) ShowError(failure.Message());
   strips_.Clear();
   if (trayIcon_) trayIcon_->hide();
   reportPage_->EmptyReportBox();
