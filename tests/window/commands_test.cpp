@@ -3,11 +3,14 @@
 // notification area's menu.
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/directory_list_box.h"
@@ -227,9 +231,81 @@ TEST_F(CommandsTest, MenuCommandsAndTheResourceListSelectTheirPages) {
   EXPECT_EQ(Find<QStackedWidget>("Notebook1")->currentWidget()->objectName(), "Report");
   Find<QAction>("Mostrapannello1")->trigger();
   EXPECT_EQ(tabs->currentIndex(), 2);
-  QFocusEvent entering(QEvent::FocusIn);
-  QCoreApplication::sendEvent(Find<TimgLBox>("imgLBox2"), &entering);
-  EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+// Entering the resource list shows the Drives page, but only when the focus
+// moves there from another control of the window: focus handed back by the
+// window system (the window activated again, a box or a menu closed) leaves
+// the page the user is reading, the report after a scan above all.
+TEST_F(CommandsTest, OnlyAFocusMoveFromAnotherControlEntersTheResourceList) {
+  TMain& window = Window();
+  auto* tabs = Find<QTabBar>("TabSet1");
+  auto* imgLBox2 = Find<TimgLBox>("imgLBox2");
+  auto* speedButton1 = Find<QWidget>("SpeedButton1");
+  auto activate = [](QWidget& widget) {
+    widget.activateWindow();
+    QCoreApplication::processEvents();
+  };
+  activate(window);
+  imgLBox2->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), imgLBox2);
+
+  struct Case {
+    const char* name;
+    std::function<void()> handBack;
+    int page;
+  };
+  const Case cases[] = {
+      {"the window activated again",
+       [&] {
+         QWidget other;
+         other.show();
+         activate(other);
+         other.hide();
+         activate(window);
+       },
+       1},
+      {"a modal box closed",
+       [&] {
+         QMessageBox box(QMessageBox::Question, "Karvelon", "?", QMessageBox::Ok, &window);
+         box.show();
+         activate(box);
+         box.button(QMessageBox::Ok)->setFocus(Qt::OtherFocusReason);
+         box.hide();
+         activate(window);
+       },
+       1},
+      {"a popup menu closed",
+       [&] {
+         QMenu menu(&window);
+         menu.addAction("item");
+         menu.popup(window.mapToGlobal(QPoint(10, 10)));
+         QCoreApplication::processEvents();
+         menu.close();
+       },
+       1},
+      {"a click from another control",
+       [&] {
+         speedButton1->setFocus(Qt::MouseFocusReason);
+         QTest::mouseClick(imgLBox2->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+       },
+       0},
+      {"the tab key from another control",
+       [&] {
+         speedButton1->setFocus(Qt::MouseFocusReason);
+         imgLBox2->setFocus(Qt::TabFocusReason);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Find<QAction>("MostraReport1")->trigger();
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    c.handBack();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), imgLBox2);
+    EXPECT_EQ(tabs->currentIndex(), c.page);
+  }
 }
 
 TEST_F(CommandsTest, HelpOpensTheHelpFileOnlyWhenItIsThere) {

@@ -195,7 +195,6 @@ class TMain : public QMainWindow, private ScanRunHost {
 
  protected:
   bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -247,6 +246,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   // The tab strip and the hint line (main_window_commands.cpp).
   void SelectTab(int index);
   void DisplayHint(const QString& hint);
+  void FocusChanged(QWidget* old, QWidget* now);
   void imgLBox2Enter();
   QString Text(MessageNumber number) const;
 

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStackedWidget>
@@ -59,9 +58,13 @@ void TMain::mostraSetup1Click() { SelectTab(kDrivesTab); }
 void TMain::MostraReport1Click() { SelectTab(kReportTab); }
 void TMain::Mostrapannello1Click() { SelectTab(kInternetTab); }
 
-bool TMain::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == drivesPage_->ResourceList() && event->type() == QEvent::FocusIn) imgLBox2Enter();
-  return QMainWindow::eventFilter(watched, event);
+void TMain::FocusChanged(QWidget* old, QWidget* now) {
+  // Only a move from another control of this window enters the list. The
+  // focus the window system hands back (the window activated again, a box or
+  // a menu closed) comes from no control or from another window, and must
+  // not swap the page the user is reading for the Drives page.
+  QWidget* imgLBox2 = drivesPage_->ResourceList();
+  if (now == imgLBox2 && old && old != imgLBox2 && old->window() == this) imgLBox2Enter();
 }
 
 void TMain::imgLBox2Enter() {

@@ -3,6 +3,7 @@
 // replaces every one that carries a message number when the window is created.
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -112,7 +113,11 @@ TMain::TMain(MainWindowSetup setup, QWidget* parent)
 // with it. The report windows reach the report only when they paint, and the
 // animations through guarded pointers, so their end needs nothing of what the
 // window has freed before.
-TMain::~TMain() = default;
+TMain::~TMain() {
+  // The application's signals (focus moves, activation) still come while the
+  // base classes take the controls down; by then this window is gone.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 void TMain::CreateControls() {
   setObjectName("Main");
@@ -183,7 +188,6 @@ QWidget* TMain::CreateResourceColumn() {
   SetTextColour(*label19_, QColor(kNavy));
   TimgLBox* imgLBox2 = drivesPage_->ResourceList();
   imgLBox2->setParent(column);
-  imgLBox2->installEventFilter(this);
 
   speedButton1_ = NewButton("SpeedButton1", "Scansione", msg::kScanButton, column);
   SetHint(*speedButton1_, msg::kHintStartScan);
@@ -370,6 +374,7 @@ void TMain::ConnectControls() {
   connect(avviaScansione1_, &QAction::triggered, this, [this] { SpeedButton1Click(avviaScansione1_); });
   connect(avviaScansione2_, &QAction::triggered, this, [this] { SpeedButton1Click(avviaScansione2_); });
   connect(imgLBox2, &QListWidget::itemDoubleClicked, this, [this, imgLBox2] { SpeedButton1Click(imgLBox2); });
+  connect(qApp, &QApplication::focusChanged, this, &TMain::FocusChanged);
   connect(speedButton2_, &QPushButton::clicked, this, &TMain::SpeedButton2Click);
   connect(stopScansione1_, &QAction::triggered, this, &TMain::SpeedButton2Click);
   connect(esci1_, &QAction::triggered, this, &TMain::SpeedButton2Click);
