@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "catalogue/message_catalogue.h"
+#include "session/settings/locale_language.h"
 #include "session/settings/settings.h"
 #include "platform/paths/paths.h"
 #include "ui/logviewer/log_viewer.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   kv::InitPictures();
   try {
     const kv::SettingsLocation where = kv::DefaultSettingsLocation();
-    const kv::Settings settings = kv::LoadSettings(where);
+    const kv::Settings settings = kv::LoadSettings(where, kv::LanguageOfEnvironment());
     kv::MessageCatalogue catalogue(where.ProgramFolder + kv::kLanguageFileName);
     catalogue.SetLanguageNumber(settings.LanguageNumber);
 

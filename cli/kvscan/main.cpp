@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalogue/message_catalogue.h"
+#include "session/settings/locale_language.h"
 #include "session/settings/settings.h"
 #include "cli/kvscan/command_line.h"
 #include "cli/kvscan/interruption.h"
@@ -71,13 +72,14 @@ unsigned OnlineProcessors() {
   return static_cast<unsigned>(std::min<long>(count, kMaxJobs));
 }
 
-// --language, else "Langue"/"Setup" of the settings file, else 1. The
-// settings folder is only looked at, never created.
+// --language, else "Langue"/"Setup" of the settings file, else the locale's
+// (Italiano when it names none of the catalogue's languages). The settings
+// folder is only looked at, never created.
 std::uint16_t ChooseLanguage(const KvscanArguments& arguments, const std::string& programFolder) {
   if (arguments.Language) return static_cast<std::uint16_t>(*arguments.Language);
   const auto folder = SettingsFolderFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  if (!folder) return 1;
-  return LoadSettings({programFolder, *folder + "KARVELON.INI"}).LanguageNumber;
+  if (!folder) return LanguageOfEnvironment();
+  return LoadSettings({programFolder, *folder + "KARVELON.INI"}, LanguageOfEnvironment()).LanguageNumber;
 }
 
 int Main(int argc, char** argv) {

@@ -23,6 +23,11 @@ std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view
   return ParseProfileInteger(ReadString(section, key, {})).value_or(fallback);
 }
 
+bool ProfileFile::Holds(std::string_view section, std::string_view key) const {
+  const FileContents file = ReadWholeFile(path_);
+  return !file.Error && ProfileText(file.Bytes).Find(section, key).has_value();
+}
+
 bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
   return ReadInteger(section, key, fallback ? 1 : 0) != 0;
 }

@@ -34,6 +34,9 @@ class ProfileFile {
   // Any non-zero number is true; a value that is not a number gives `fallback`.
   bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
 
+  // Whether the file holds the key, whatever its value.
+  bool Holds(std::string_view section, std::string_view key) const;
+
   // A missing file is created (its folder is not). A file that exists but
   // cannot be read is not replaced, since its other lines would be lost.
   WriteStatus WriteString(std::string_view section, std::string_view key, std::string_view value) const;

@@ -38,7 +38,7 @@ std::string DefaultLogFileName(const SettingsLocation& where) { return where.Set
 // Section and key names are matched without regard to case; they are spelt
 // here as the scanner has always spelt them, which differs between reading and
 // writing for some of them and shows when a write has to add a section.
-Settings LoadSettings(const SettingsLocation& where) {
+Settings LoadSettings(const SettingsLocation& where, std::uint16_t unsetLanguage) {
   const ProfileFile ini(where.SettingsFile);
   Settings settings;
   settings.DownloadFolders = ReadList(where, kDownloadListFile).value_or(std::vector<std::string>{});
@@ -47,7 +47,9 @@ Settings LoadSettings(const SettingsLocation& where) {
   settings.SaveLog = ini.ReadBool("SaveLog", "Active", true);
   if (settings.SaveLog) settings.LogFileName = ini.ReadString("Logfile", "Active", DefaultLogFileName(where));
   // The language is a 16-bit value: only the low 16 bits of what is stored count.
-  settings.LanguageNumber = static_cast<std::uint16_t>(ini.ReadInteger("Langue", "Setup", 1));
+  settings.LanguageNumber = ini.Holds("Langue", "Setup")
+                                ? static_cast<std::uint16_t>(ini.ReadInteger("Langue", "Setup", 1))
+                                : unsetLanguage;
   return settings;
 }
 

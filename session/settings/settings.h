@@ -51,6 +51,7 @@ struct Settings {
   // SaveLog was off at start; written back whatever SaveLog says.
   std::string LogFileName;
   // Read once at start; the scanner never writes it (the installer does).
+  // A settings file without one leaves the choice to the user's locale.
   std::uint16_t LanguageNumber = 1;
   ResourceList Resources;                    // the items of imgLBox2
   std::vector<std::string> DownloadFolders;  // the items of imgLBox3
@@ -59,8 +60,9 @@ struct Settings {
 // Reads "auto.cfg" and the keys read at start, in the order the main window
 // needs them. `Resources` is left empty: it is read later in the window's
 // creation, by LoadResourceList. Nothing here fails: whatever is missing or
-// unreadable gives its default.
-Settings LoadSettings(const SettingsLocation& where);
+// unreadable gives its default; a missing language is `unsetLanguage` (the
+// programs pass LanguageOfEnvironment()).
+Settings LoadSettings(const SettingsLocation& where, std::uint16_t unsetLanguage = 1);
 
 // The entries of "List.cfg"; the single entry "/" (the whole machine) when the
 // file is missing or unreadable.

@@ -54,12 +54,17 @@ KvscanProcess::KvscanProcess(KvscanStart start) : start_(std::move(start)) {
   for (std::string& a : argvText) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // The parent's environment less the variables that pick the settings file.
+  // The parent's environment less the variables that pick the settings file
+  // and the language.
   std::vector<std::string> envText = {"HOME=" + start_.configHome, "XDG_CONFIG_HOME=" + start_.configHome};
   envText.insert(envText.end(), start_.environment.begin(), start_.environment.end());
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
-    if (!entry.starts_with("HOME=") && !entry.starts_with("XDG_CONFIG_HOME=")) envText.push_back(entry);
+    bool chosenHere = false;
+    for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "LC_ALL=", "LC_MESSAGES=", "LANG="}) {
+      chosenHere = chosenHere || entry.starts_with(name);
+    }
+    if (!chosenHere) envText.push_back(entry);
   }
   std::vector<char*> env;
   for (std::string& e : envText) env.push_back(e.data());
@@ -99,8 +104,11 @@ KvscanResult KvscanProcess::Wait() {
 }
 
 KvscanResult RunKvscan(const std::vector<std::string>& args, const std::string& configHome,
-                       const std::string& workingFolder, const std::string& stdoutPath) {
-  return KvscanProcess({args, configHome, workingFolder, stdoutPath, {}}).Wait();
+                       const std::string& workingFolder, const std::string& stdoutPath,
+                       const std::string& lang) {
+  std::vector<std::string> environment;
+  if (!lang.empty()) environment.push_back("LANG=" + lang);
+  return KvscanProcess({args, configHome, workingFolder, stdoutPath, environment}).Wait();
 }
 
 }  // namespace kv::test

@@ -43,7 +43,12 @@ class KvscanProcess {
   int pid_ = -1;
 };
 
+// `configHome` becomes XDG_CONFIG_HOME and HOME; `workingFolder` the current
+// folder (empty: unchanged); stdout goes to `stdoutPath` when one is given.
+// The locale is `lang` alone (LANG; LC_ALL and LC_MESSAGES unset), none when
+// empty.
 KvscanResult RunKvscan(const std::vector<std::string>& args, const std::string& configHome,
-                       const std::string& workingFolder = {}, const std::string& stdoutPath = {});
+                       const std::string& workingFolder = {}, const std::string& stdoutPath = {},
+                       const std::string& lang = {});
 
 }  // namespace kv::test

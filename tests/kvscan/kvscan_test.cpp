@@ -111,28 +111,38 @@ TEST_F(KvscanTest, LogHoldsTheSameLinesWithCrLf) {
   EXPECT_EQ(bytes.str(), std::regex_replace(result.out, std::regex("\n"), "\r\n"));
 }
 
-TEST_F(KvscanTest, LanguageComesFromTheOptionElseTheSettingsElseItaliano) {
+TEST_F(KvscanTest, LanguageComesFromTheOptionElseTheSettingsElseTheLocale) {
   struct Case {
     const char* settings;  // KARVELON.INI, or null for none
     std::vector<std::string> options;
+    std::string lang;  // LANG, or empty for no locale
     std::string title;
   };
   const Case cases[] = {
-      {nullptr, {}, "Controllo "},
-      {"[LANGUE]\r\nSETUP=4\r\n", {}, "Pr\xC3\xBC" "fe "},
-      {"[Langue]\nSetup=4\n", {"-l", "2"}, "Checking "},
+      {nullptr, {}, "", "Controllo "},
+      {nullptr, {}, "it_IT.UTF-8", "Controllo "},
+      {nullptr, {}, "en_US.UTF-8", "Checking "},
+      {nullptr, {}, "fr_FR.UTF-8", "Analyse de "},
+      {nullptr, {}, "de_DE.UTF-8", "Pr\xC3\xBC" "fe "},
+      {nullptr, {}, "es_ES.UTF-8", "Analizando "},
+      {nullptr, {}, "ja_JP.UTF-8", "Controllo "},
+      {"[Timer]\r\nActive=1\r\n", {}, "en_US.UTF-8", "Checking "},
+      {"[LANGUE]\r\nSETUP=4\r\n", {}, "en_US.UTF-8", "Pr\xC3\xBC" "fe "},
+      {"[Langue]\nSetup=4\n", {"-l", "2"}, "fr_FR.UTF-8", "Checking "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
+    SCOPED_TRACE(c.lang + " " + c.title);
     fs::remove_all(home_.Path() / "karvelon");
     if (c.settings) home_.Write("karvelon/KARVELON.INI", c.settings);
     std::vector<std::string> args = c.options;
     args.push_back(tree_.Folder());
-    const test::KvscanResult result = RunKvscan(args, home_.Path().string());
+    const test::KvscanResult result = RunKvscan(args, home_.Path().string(), {}, {}, c.lang);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Lines lines = result.Lines();
     ASSERT_GT(lines.size(), 7u);
     EXPECT_EQ(lines[7], c.title + tree_.Folder());
+    // The locale's language is not written down.
+    EXPECT_EQ(fs::exists(home_.Path() / "karvelon/KARVELON.INI"), c.settings != nullptr);
   }
 }
 

@@ -68,6 +68,25 @@ TEST_F(SettingsTest, LanguageIsA16BitNumber) {
   }
 }
 
+TEST_F(SettingsTest, OnlyASettingsFileWithoutALanguageLeavesItToTheLocale) {
+  struct Case {
+    const char* settings;  // KARVELON.INI, or null for none
+    std::uint16_t expected;
+  };
+  const Case cases[] = {
+      {nullptr, 4},
+      {"[Timer]\r\nActive=1\r\n", 4},
+      {"[Langue]\r\nSetup=2\r\n", 2},
+      {"[Langue]\r\nSetup=\r\n", 1},  // chosen, though not as a number: not the locale's to say
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings ? c.settings : "no settings file");
+    std::filesystem::remove(config_ / "KARVELON.INI");
+    if (c.settings) config_.Write("KARVELON.INI", c.settings);
+    EXPECT_EQ(LoadSettings(where_, 4).LanguageNumber, c.expected);
+  }
+}
+
 TEST_F(SettingsTest, WordsReadAsBooleansGiveTheDefaults) {
   config_.Write("KARVELON.INI", "[Timer]\r\nActive=yes\r\n[Internet]\r\nActive=on\r\n[SaveLog]\r\nActive=no\r\n");
 

@@ -292,6 +292,38 @@ TEST_F(StartTest, BelowTwoHundredFiftySixColoursTheSplashShowsItsText) {
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
+// A first start, or a package install that no setup ran for: the settings
+// file names no language, so the user's locale does, and nothing is written
+// for it.
+TEST_F(StartTest, WithoutALanguageInTheSettingsTheLocaleChoosesItAndNothingIsWritten) {
+  struct Case {
+    const char* lang;
+    std::uint16_t expected;
+  };
+  const Case cases[] = {{"it_IT.UTF-8", 1}, {"en_GB.UTF-8", 2}, {"fr_FR.UTF-8", 3},
+                        {"de_DE.UTF-8", 4}, {"es_ES.UTF-8", 5}, {"pt_BR.UTF-8", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    qputenv("LANG", c.lang);
+    std::filesystem::remove(folder.SettingsFile());
+    MessageCatalogue expected(ProgramFolder() + kLanguageFileName);
+    expected.SetLanguageNumber(c.expected);
+    {
+      TMain window(Setup(32));
+      window.show();
+      EXPECT_EQ(window.Catalogue().LanguageNumber(), c.expected);
+      EXPECT_EQ(window.findChild<QLabel*>("Label19")->text().toStdString(),
+                expected.GetDisplayText(msg::kResourcesToCheck));
+      ASSERT_TRUE(window.close());
+    }
+    EXPECT_FALSE(ProfileFile(folder.SettingsFile()).Holds("Langue", "Setup"));
+  }
+  // A language in the settings file is the user's or the installer's choice.
+  folder.Write("config/karvelon/KARVELON.INI", "[Langue]\r\nSetup=3\r\n");
+  TMain window(Setup(32));
+  EXPECT_EQ(window.Catalogue().LanguageNumber(), 3);
+}
+
 TEST_F(StartTest, SettingsAndListsAreWrittenOnClose) {
   const std::string added = folder.MakeFolder("added");
   const std::string download = folder.MakeFolder("download");

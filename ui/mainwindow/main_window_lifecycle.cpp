@@ -13,6 +13,7 @@
 #include "catalogue/message_numbers.h"
 #include "controls/picturebox/picture_box.h"
 #include "platform/mounts/mounts.h"
+#include "session/settings/locale_language.h"
 #include "ui/mainwindow/depth_pictures.h"
 #include "ui/mainwindow/drives_page.h"
 #include "ui/mainwindow/internet_page.h"
@@ -45,7 +46,9 @@ void TMain::FormCreate() {
   context_.programFolder = services_.ProgramFolder;
   SetUpScanCallbacks();
 
-  const Settings settings = LoadSettings(setup_.Where);
+  // A settings file without a language leaves it to the user's locale until
+  // the user or the installer chooses one.
+  const Settings settings = LoadSettings(setup_.Where, LanguageOfEnvironment());
   internetPage_->SetDownloadFolderEntries(settings.DownloadFolders);
   schedule_->SetActive(settings.TimerActive);
   internetPage_->SetModeOn(settings.InternetActive);

@@ -11,6 +11,9 @@ GuiFolder::GuiFolder() : ScratchFolder("kvgui") {
   qputenv("HOME", QByteArray::fromStdString(*this / "home"));
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(*this / "config"));
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*this / "run"));
+  // A settings file without a language takes it from the locale: no locale,
+  // Italiano, unless the test sets one.
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) qunsetenv(variable);
 }
 
 void GuiTest::TearDown() { FreeClosedWindows(); }

@@ -17,7 +17,9 @@ namespace kv::test {
 
 // The test's scratch folder. Making one points HOME, XDG_CONFIG_HOME and
 // XDG_RUNTIME_DIR at its sub-folders "home", "config" and "run", so that
-// nothing a test runs reads or writes the user's own files.
+// nothing a test runs reads or writes the user's own files, and unsets the
+// locale variables (LC_ALL, LC_MESSAGES, LANG), so that the language is the
+// test's choice.
 class GuiFolder : public ScratchFolder {
  public:
   GuiFolder();
