@@ -9,8 +9,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   kv::InitPictures();
-  QApplication::setApplicationName(QString::fromLatin1(kv::TMain::kApplicationTitle));
-  QApplication::setApplicationDisplayName(QString::fromLatin1(kv::TMain::kApplicationTitle));
+  kv::TMain::SetApplicationTitle();
   // Hidden in the notification area the window is not visible, yet the
   // program goes on: only the window's own close ends it.
   QApplication::setQuitOnLastWindowClosed(false);

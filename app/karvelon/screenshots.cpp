@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   kv::InitPictures();
-  QApplication::setApplicationDisplayName(QString::fromLatin1(kv::TMain::kApplicationTitle));
+  kv::TMain::SetApplicationTitle();
 
   Grabber grabber(QString::fromLocal8Bit(argv[2]));
   ScreenshotDialogs dialogs(grabber);

@@ -12,6 +12,7 @@
 #include "session/settings/settings.h"
 #include "platform/paths/paths.h"
 #include "ui/logviewer/log_viewer.h"
+#include "ui/qttranslations/qt_translations.h"
 #include "resources/pictures/pictures.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     const kv::Settings settings = kv::LoadSettings(where, kv::LanguageOfEnvironment());
     kv::MessageCatalogue catalogue(where.ProgramFolder + kv::kLanguageFileName);
     catalogue.SetLanguageNumber(settings.LanguageNumber);
+    kv::QtTranslations qtTexts;
+    static_cast<void>(qtTexts.Load(settings.LanguageNumber));  // English Qt texts without them
 
     std::string file = settings.LogFileName.empty() ? kv::DefaultLogFileName(where) : settings.LogFileName;
     if (argc > 1) file = argv[1];

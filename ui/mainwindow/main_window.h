@@ -56,6 +56,7 @@
 #include "ui/mainwindow/scan_request.h"
 #include "ui/mainwindow/tray_tip.h"
 #include "ui/mainwindow/window_texts.h"
+#include "ui/qttranslations/qt_translations.h"
 #include "ui/reportdrawing/report_drawing.h"
 #include "update/key/update_key.h"
 #include "update/supportfile/support_file.h"
@@ -108,6 +109,11 @@ class TMain : public QMainWindow, private ScanRunHost {
   static constexpr int kTimerMilliseconds = 1500;
   static constexpr const char* kApplicationTitle = "Karvelon antivirus 32bit";
   static constexpr const char* kHelpFile = "Karvelon.hlp";
+
+  // Names the application with kApplicationTitle, as the program's main()
+  // does before it makes the window. Only its name: a display name would be
+  // appended by the window system to every window's caption.
+  static void SetApplicationTitle();
 
   explicit TMain(MainWindowSetup setup = MainWindowSetup::ForThisProgram(), QWidget* parent = nullptr);
   ~TMain() override;
@@ -260,6 +266,8 @@ class TMain : public QMainWindow, private ScanRunHost {
   ScanContext context_;
   FileScanner scanner_{context_};
   MessageCatalogue catalogue_;
+  // Qt's own texts (file dialogs, message box buttons) in the same language.
+  QtTranslations qtTexts_;
   // Internet mode's watches; the driver's system-area check drains them.
   WatchTable watchTable_;
   ScanDriver driver_;

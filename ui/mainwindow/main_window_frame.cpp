@@ -113,6 +113,8 @@ TMain::TMain(MainWindowSetup setup, QWidget* parent)
 // with it. The report windows reach the report only when they paint, and the
 // animations through guarded pointers, so their end needs nothing of what the
 // window has freed before.
+void TMain::SetApplicationTitle() { QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle)); }
+
 TMain::~TMain() {
   // The application's signals (focus moves, activation) still come while the
   // base classes take the controls down; by then this window is gone.

@@ -55,6 +55,8 @@ void TMain::FormCreate() {
   salvaReport1_->setChecked(settings.SaveLog);
   reportPage_->SetLogFileName(settings.LogFileName);
   catalogue_.SetLanguageNumber(settings.LanguageNumber);
+  // Without Debian's qt6-translations-l10n Qt's texts stay English.
+  static_cast<void>(qtTexts_.Load(settings.LanguageNumber));
 
   ApplyCatalogueTexts(*this, catalogue_);
   drivesPage_->ApplyLabel6Font();
