@@ -79,7 +79,10 @@ DrivesPage::DrivesPage(const PageServices& services, QWidget* parent) : QWidget(
   buttons->addWidget(speedButton14_);
   buttons->addStretch(1);
   buttons->addLayout(schedule);
-  image2_->setFixedWidth(130);
+  // The design's 130 pixels, or as much as the captions need in the chosen
+  // language and font (a long Label6 is drawn smaller first).
+  image2_->setMinimumWidth(130);
+  image2_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
   auto* grid = new QGridLayout(image9_);
   grid->setContentsMargins(6, 6, 6, 6);

@@ -261,7 +261,7 @@ QWidget* TMain::CreateBottomBar() {
   status2_ = Named(new StatusPanel(bar), "Status2");
   status2_->setFrameShape(QFrame::Panel);
   status2_->setFrameShadow(QFrame::Sunken);
-  status2_->setFixedWidth(kStatus2Width);
+  status2_->FitWidth(kStatus2Width);
 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(2, 0, 2, 2);

@@ -3,11 +3,25 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "ui/mainwindow/member_progress.h"
 
 namespace kv {
 
 StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
+
+void StatusPanel::FitWidth(int designWidth) {
+  // The design's width was measured for its own font; other fonts (DejaVu
+  // Sans stands for Arial on Debian) draw the clock wider.
+  int widestClock = 0;
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    const QString clock = QStringLiteral("00.00.00 - 00/00/0000").replace('0', QLatin1Char(digit));
+    widestClock = std::max(widestClock, fontMetrics().horizontalAdvance(clock));
+  }
+  const int frame = width() - contentsRect().width();
+  setFixedWidth(std::max(designWidth, widestClock + frame + 2 * margin() + 4));
+}
 
 void StatusPanel::SetCaption(const QString& caption) {
   showsProgress_ = false;

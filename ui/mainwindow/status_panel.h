@@ -16,6 +16,10 @@ class StatusPanel : public QLabel {
  public:
   explicit StatusPanel(QWidget* parent = nullptr);
 
+  // Gives the panel `designWidth` pixels, or more when the widest clock
+  // ("hh.nn.ss - dd/mm/yyyy") would not fit whole in its font.
+  void FitWidth(int designWidth);
+
   // Shows `caption` and ends any progress display.
   void SetCaption(const QString& caption);
 
