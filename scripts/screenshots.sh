@@ -1,6 +1,8 @@
 #!/bin/sh
 # Takes the screenshots shown in README.md: the main window's five pages, the
-# report after a scan and the enlarged report. The window runs under Xvfb over
+# report after a scan, the enlarged report, the report page after the question
+# that follows a scan, and a first start in English and in German, the
+# language chosen by the locale (no language in the settings). The window runs under Xvfb over
 # a throw-away program folder and settings, scanning a sample folder made here
 # with the EICAR anti-virus test file (harmless by design), plain and zipped.
 # The update page shows an upgrade from a local FTP server (Debian's
@@ -54,3 +56,18 @@ printf '[Langue]\r\nSetup=2\r\n[SaveLog]\r\nActive=0\r\n[Update]\r\nServer=127.0
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$build/bin/karvelon_screenshots" "$work/program" "$out"
+
+# A first start: no settings file, so the locale names the language.
+for locale in en_US.UTF-8:en de_DE.UTF-8:de; do
+  mkdir -p "$work/first-${locale#*:}"
+  HOME="$work/home" XDG_CONFIG_HOME="$work/first-${locale#*:}" XDG_RUNTIME_DIR="$work" \
+    LC_ALL= LC_MESSAGES= LANG="${locale%:*}" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$build/bin/karvelon_screenshots" "$work/program" "$out" --first-start "first-start-${locale#*:}"
+done
+
+# The windows captured from the X server with xwd, as PNG pictures.
+for shot in "$out"/*.xwd; do
+  xwdtopnm "$shot" 2>/dev/null | pnmtopng >"${shot%.xwd}.png"
+  rm -f "$shot"
+done

@@ -2,6 +2,7 @@
 // scan, and saves what it shows as PNG pictures for the documentation.
 //
 //   karvelon_screenshots PROGRAM_FOLDER OUTPUT_FOLDER
+//   karvelon_screenshots PROGRAM_FOLDER OUTPUT_FOLDER --first-start NAME
 //
 // PROGRAM_FOLDER is a ready program folder (data files, and a List.cfg naming
 // what to scan); the window runs as the program does, except that its dialogs
@@ -9,19 +10,30 @@
 // scan with findings is answered OK. The update page is taken after an
 // upgrade from the server that section [Update] of the settings names (the
 // caller serves a release there); the upgrade unpacks into PROGRAM_FOLDER.
-// The window is never closed, so the program folder's lists and the settings
-// are left as they were.
+// Last, the resource list's entry is scanned again and the question is shown
+// for real and answered Cancel: the window as the X server shows it then
+// (still the Report page) is captured with `xwd -id` as
+// report-after-question.xwd, for the caller to convert.
+// With --first-start only the window as it first opens is captured, with
+// `xwd -id`, as NAME.xwd.
+// The window is never closed, so the lists and the settings are left as
+// they were.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QMessageBox>
+#include <QAction>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
+
+#include "controls/imagelistbox/timg_lbox.h"
 
 #include "ui/mainwindow/main_window.h"
 #include "resources/pictures/pictures.h"
@@ -41,6 +53,18 @@ class Grabber {
     return saved;
   }
 
+  // The window as the X server shows it, with xwd (x11-apps).
+  bool SaveFromServer(QWidget& widget, const QString& name) {
+    Settle();
+    const QString path = QDir(folder_).filePath(name + ".xwd");
+    const int exit = QProcess::execute(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"),
+                                                              QString::number(widget.winId()),
+                                                              QStringLiteral("-out"), path});
+    QTextStream(stdout) << (exit == 0 ? "saved " : "could not save ") << path << "\n";
+    ok_ = ok_ && exit == 0;
+    return exit == 0;
+  }
+
   bool Ok() const { return ok_; }
 
   // Lets the window lay itself out and paint.
@@ -58,16 +82,28 @@ class Grabber {
 
 class ScreenshotDialogs : public kv::UserInteraction {
  public:
-  explicit ScreenshotDialogs(Grabber& grabber) : grabber_(grabber) {}
+  explicit ScreenshotDialogs(Grabber& grabber, bool grabSplash) : grabber_(grabber), grabSplash_(grabSplash) {}
+
+  // From now on the question after a scan is shown, and answered Cancel.
+  void ShowQuestion() { showQuestion_ = true; }
 
   int RunModal(QDialog& dialog) override {
     if (dialog.objectName() == "Form1") {
+      if (!grabSplash_) return QDialog::Accepted;
       dialog.show();
       grabber_.Save(dialog, "splash");
       dialog.hide();
       return QDialog::Accepted;
     }
-    if (dialog.objectName() == "Question") return QMessageBox::Ok;
+    if (dialog.objectName() == "Question") {
+      if (!showQuestion_) return QMessageBox::Ok;
+      auto& box = static_cast<QMessageBox&>(dialog);
+      QTimer::singleShot(500, &box, [&box] {
+        if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) cancel->click();
+        else box.reject();
+      });
+      return box.exec();
+    }
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
       QTextStream(stderr) << "message: " << box->text() << "\n";
       return QMessageBox::Ok;
@@ -79,27 +115,35 @@ class ScreenshotDialogs : public kv::UserInteraction {
 
  private:
   Grabber& grabber_;
+  bool grabSplash_;
+  bool showQuestion_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 3) {
-    QTextStream(stderr) << "usage: karvelon_screenshots PROGRAM_FOLDER OUTPUT_FOLDER\n";
+  const bool firstStart = argc == 5 && QString::fromLocal8Bit(argv[3]) == QStringLiteral("--first-start");
+  if (argc != 3 && !firstStart) {
+    QTextStream(stderr) << "usage: karvelon_screenshots PROGRAM_FOLDER OUTPUT_FOLDER [--first-start NAME]\n";
     return 2;
   }
   kv::InitPictures();
   kv::TMain::SetApplicationTitle();
 
   Grabber grabber(QString::fromLocal8Bit(argv[2]));
-  ScreenshotDialogs dialogs(grabber);
+  ScreenshotDialogs dialogs(grabber, !firstStart);
   kv::MainWindowSetup setup = kv::MainWindowSetup::ForThisProgram();
   setup.Where.ProgramFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdString() + "/";
   setup.Interaction = &dialogs;
 
   kv::TMain window(setup);
   window.show();
+  if (firstStart) {
+    window.Timer1Timer();
+    grabber.SaveFromServer(window, QString::fromLocal8Bit(argv[4]));
+    return grabber.Ok() ? 0 : 1;
+  }
   auto* tabs = window.findChild<QTabBar*>("TabSet1");
   const char* pages[] = {"page-drives", "page-report", "page-internet", "page-viruslist", "page-update"};
   constexpr int kUpdateTab = 4;
@@ -123,8 +167,24 @@ int main(int argc, char** argv) {
     enlarged->resize(720, 480);
     enlarged->Timer1Timer();
     grabber.Save(*enlarged, "enlarged-report");
+    enlarged->close();
   } else {
     QTextStream(stderr) << "the scan found nothing: no enlarged report\n";
+    return 1;
+  }
+
+  // The user works in the resource list and scans again; the question after
+  // the scan is a real box, and closing it hands the focus back to the list.
+  window.activateWindow();
+  auto* imgLBox2 = window.findChild<kv::TimgLBox*>("imgLBox2");
+  imgLBox2->setCurrentRow(0);
+  imgLBox2->setFocus(Qt::MouseFocusReason);
+  dialogs.ShowQuestion();
+  window.findChild<QAction*>("AvviaScansione1")->trigger();
+  window.activateWindow();
+  grabber.SaveFromServer(window, "report-after-question");
+  if (tabs->currentIndex() != 1) {
+    QTextStream(stderr) << "the report page did not stay after the question\n";
     return 1;
   }
   return grabber.Ok() ? 0 : 1;
