@@ -60,9 +60,7 @@ DrivesPage::DrivesPage(const PageServices& services, QWidget* parent) : QWidget(
                                  image2_);
   speedButton5_ = NewSpeedButton("SpeedButton5", "Aggiungi file", msg::kAddFileButton, msg::kHintAddFile, image2_);
   speedButton14_ = NewSpeedButton("SpeedButton14", "I", 0, msg::kHintPathEditor, image2_);
-  speedButton6_ = NewSpeedButton("SpeedButton6", QString(), 0, msg::kHintSchedule, image2_);
-  speedButton6_->setCheckable(true);
-  speedButton6_->setFixedSize(22, 22);
+  speedButton6_ = NewToggleButton("SpeedButton6", msg::kHintSchedule, image2_);
   label6_ = NewLabel("Label6", "Usa Timer", msg::kUseTimerLabel, image2_);
   SetTextColour(*label6_, QColor(kNavy));
   for (QToolButton* button : {speedButton3_, speedButton4_, speedButton5_, speedButton14_})

@@ -27,9 +27,7 @@ InternetPage::InternetPage(const PageServices& services, InternetPageSources sou
   auto* label13 = NewLabel("Label13", "Internet", 0, image11_);
   label13->setFont(DesignFont("Arial", 24, true, QFont::SansSerif));
   SetTextColour(*label13, QColor(kNavy));
-  speedButton7_ = NewSpeedButton("SpeedButton7", QString(), 0, msg::kHintInternetToggle, image11_);
-  speedButton7_->setCheckable(true);
-  speedButton7_->setFixedSize(22, 22);
+  speedButton7_ = NewToggleButton("SpeedButton7", msg::kHintInternetToggle, image11_);
   auto* label7 = NewLabel("Label7", "Attiva modalità internet", msg::kInternetModeLabel, image11_);
   SetTextColour(*label7, QColor(kNavy));
   auto* label14 = NewLabel("Label14", "Directory di download da controllare", msg::kDownloadFoldersLabel, image11_);

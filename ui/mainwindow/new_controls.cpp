@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "controls/speedbutton/toggle_speed_button.h"
 #include "ui/mainwindow/window_texts.h"
 
 namespace kv {
@@ -42,6 +43,13 @@ QToolButton* NewSpeedButton(const char* name, const QString& design, int tag, Me
   button->setText(design);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   if (tag > 0) SetTag(*button, tag);
+  SetHint(*button, hint);
+  return button;
+}
+
+QToolButton* NewToggleButton(const char* name, MessageNumber hint, QWidget* parent) {
+  auto* button = Named(new ToggleSpeedButton(parent), name);
+  button->setFixedSize(22, 22);
   SetHint(*button, hint);
   return button;
 }

@@ -37,5 +37,8 @@ void SetTextColour(QWidget& widget, QColor text);
 QLabel* NewLabel(const char* name, const QString& design, int tag, QWidget* parent);
 QToolButton* NewSpeedButton(const char* name, const QString& design, int tag, MessageNumber hint, QWidget* parent);
 QPushButton* NewButton(const char* name, const QString& design, int tag, QWidget* parent);
+// A toggle speed button without caption (the schedule's and internet mode's),
+// drawn so that down and up are told apart at a glance.
+QToolButton* NewToggleButton(const char* name, MessageNumber hint, QWidget* parent);
 
 }  // namespace kv
