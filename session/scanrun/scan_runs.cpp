@@ -45,6 +45,7 @@ void ScanRuns::WriteHeader(RunKind kind) {
   const std::string lines[6] = {
       "", "", "", message_(msg::kReportCheckTime) + " " + host_.ClockCaption(),
       kind == RunKind::Request ? message_(msg::kSchedulerCaption) : std::string(), ""};
+  runFirstLine_ = report_.size();
   for (int frame = 0; frame < 6; ++frame) {
     ReportEntry& entry = report_.AddReportEntry(lines[frame], "", 0);
     if (pictures_) ReportList::AttachReportPicture(entry, ReportStrip::HeaderStrip, frame, 4, 122);
@@ -189,7 +190,18 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
   return true;
 }
 
+std::string ScanRuns::FirstInfectedOfRun() const {
+  using namespace ReportFlags;
+  for (std::size_t i = runFirstLine_; i < report_.size(); ++i) {
+    const ReportEntry& entry = *report_.at(i);
+    if (entry.Flags & (rfInfectedFile | rfInfectedArchive | rfInfectedSystemArea))
+      return std::string(entry.TextOrEmpty());
+  }
+  return {};
+}
+
 void ScanRuns::Ask(RunKind kind) {
+  if (kind == RunKind::Request) host_.RequestRunFoundViruses(totals_.InfectedFound, FirstInfectedOfRun());
   if (!host_.AskToOpenReport()) return;
   if (kind == RunKind::Request) host_.ShowMainWindow();
   host_.OpenOrRaiseEnlargedReport();

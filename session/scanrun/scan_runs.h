@@ -40,6 +40,11 @@ class ScanRunHost {
   // system's reason. The window shows it in a message box, so a log that was
   // not saved never passes for a saved one.
   virtual void LogNotWritten(const WriteStatus& /*failure*/) {}
+  // A request run (the schedule, a watched download folder: a scan the user
+  // did not start) found `infected` viruses; `firstInfected` is the first
+  // infected file, archive or system area of the run. Told before the
+  // question, so that a user who is not looking at the window hears of it.
+  virtual void RequestRunFoundViruses(std::uint32_t /*infected*/, const std::string& /*firstInfected*/) {}
 };
 
 // What the menu says when a run starts.
@@ -83,6 +88,9 @@ class ScanRuns {
   void WriteSummary(const ScanCounters& counters);
   void WriteGrandTotals();
   void Ask(RunKind kind);
+  // The text of the first infected file, archive or system area written
+  // since the current run's header.
+  std::string FirstInfectedOfRun() const;
   void AddSummaryLine(MessageNumber message, std::uint32_t count, ReportStrip strip, int frame);
 
   ScanOptions& options_;
@@ -94,6 +102,7 @@ class ScanRuns {
 
   ScanCounters totals_;
   std::uint32_t requestCount_ = 0;
+  std::size_t runFirstLine_ = 0;  // the current run's header in the report
   bool pictures_ = true;
   std::string dateFormat_ = "dd/mm/yyyy hh.nn.ss";
 };

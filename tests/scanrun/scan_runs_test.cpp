@@ -25,6 +25,9 @@ class RecordingHost : public ScanRunHost {
   void OpenOrRaiseEnlargedReport() override { events.push_back("enlarge"); }
   void ShowError(const std::string&) override { events.push_back("error"); }
   void LogNotWritten(const WriteStatus& failure) override { events.push_back("log not written: " + failure.Message()); }
+  void RequestRunFoundViruses(std::uint32_t infected, const std::string& firstInfected) override {
+    events.push_back("found " + std::to_string(infected) + " " + firstInfected);
+  }
   std::vector<std::string> events;
 };
 
@@ -44,6 +47,13 @@ class ScanRunsTest : public ::testing::Test {
     c.FilesScanned = 4;
     c.ArchivesOpened = 1;
     c.InfectedFound = entry.find("bad") != std::string::npos ? 2 : 0;
+    // A finding as the file scanner reports it: a member line before the
+    // archive's own would not be a file of its own.
+    if (c.InfectedFound > 0) {
+      report_.AddReportEntry("member.com", "Eicar", ReportFlags::rfInfectedMember | ReportFlags::EngineColumn);
+      report_.AddReportEntry(entry + "x.zip", "", ReportFlags::rfInfectedArchive | ReportFlags::EngineColumn);
+      report_.AddReportEntry(entry + "y.com", "Eicar", ReportFlags::rfInfectedFile | ReportFlags::EngineColumn);
+    }
     return c;
   }
 
@@ -122,7 +132,8 @@ TEST_F(ScanRunsTest, StopDuringTheFirstOfThree) {
 
 TEST_F(ScanRunsTest, FindingsAskAndInfectedSummaryStrip) {
   runs_.CommandRun({"/bad/"}, std::nullopt, {});
-  EXPECT_EQ(report_.at(6 + 4)->Picture->Strip, ReportStrip::SummaryStripInfected);
+  // Header, the entry's title lines, its three findings, then the summary.
+  EXPECT_EQ(report_.at(6 + 3 + 4)->Picture->Strip, ReportStrip::SummaryStripInfected);
   EXPECT_EQ(host_.events, (std::vector<std::string>{"connect off", "timer off", "ask", "enlarge", "timer on",
                                                     "connect on"}));
 }
@@ -144,7 +155,21 @@ TEST_F(ScanRunsTest, RequestRunShapes) {
 
 TEST_F(ScanRunsTest, RequestFindingShowsTheWindowBeforeTheEnlargedReport) {
   runs_.RequestRun({"/bad"}, -1, {});
-  EXPECT_EQ(host_.events, (std::vector<std::string>{"timer off", "ask", "show", "enlarge", "timer on"}));
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"timer off", "found 2 /bad/x.zip", "ask", "show", "enlarge",
+                                                    "timer on"}));
+}
+
+TEST_F(ScanRunsTest, RequestFindingsNameTheFirstInfectedFileOfTheirOwnRun) {
+  // The report of request runs accumulates: the second run's first finding
+  // is its own, not the first run's.
+  runs_.RequestRun({"/bad1"}, -1, {});
+  runs_.RequestRun({"/a", "/bad2", "/bad3"}, -1, {});
+  runs_.RequestRun({"/a"}, -1, {});
+  runs_.CommandRun({"/bad4"}, std::nullopt, {});
+  std::vector<std::string> found;
+  for (const std::string& event : host_.events)
+    if (event.rfind("found", 0) == 0) found.push_back(event);
+  EXPECT_EQ(found, (std::vector<std::string>{"found 2 /bad1/x.zip", "found 4 /bad2/x.zip"}));
 }
 
 TEST_F(ScanRunsTest, RequestEntryNamingAFileIsScannedAsAFile) {
