@@ -1,7 +1,9 @@
 #include "controls/imagelistbox/timg_lbox.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 #include "controls/imagelistbox/focus_rect.h"
@@ -92,6 +94,24 @@ void TimgLBox::paintEvent(QPaintEvent* event) {
   // An empty list has no item to carry the focus, so the list box shows it
   // where the first item would be.
   if (count() == 0 && hasFocus()) DrawFocusRect(painter, QRect(client.left(), client.top(), client.width(), itemHeight_));
+}
+
+bool TimgLBox::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && onItemText_) {
+    const auto* help = static_cast<const QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid()) {
+      const ItemTextSpan span = onItemText_(*this, index.row());
+      const QRect item = visualRect(index);
+      const QRect shown = viewport()->rect();
+      const bool cut = item.left() + span.Left < shown.left() || item.left() + span.Right > shown.right() + 1;
+      if (cut && !span.Text.isEmpty()) {
+        QToolTip::showText(help->globalPos(), span.Text, viewport(), item.intersected(shown));
+        return true;
+      }
+    }
+  }
+  return QListWidget::viewportEvent(event);
 }
 
 void TimgLBox::focusInEvent(QFocusEvent* event) {

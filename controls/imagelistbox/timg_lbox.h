@@ -30,6 +30,15 @@ class TimgLBox : public QListWidget {
   using DrawItemHandler = std::function<void(TimgLBox& listBox, QPainter& canvas, int index,
                                              const QRect& rect, QStyle::State state)>;
 
+  // The text an item draws, and where it runs: from `Left` to `Right`,
+  // pixels from the item's left edge.
+  struct ItemTextSpan {
+    QString Text;
+    int Left = 0;
+    int Right = 0;
+  };
+  using ItemTextHandler = std::function<ItemTextSpan(const TimgLBox& listBox, int index)>;
+
   explicit TimgLBox(QWidget* parent = nullptr);
 
   int ItemHeight() const { return itemHeight_; }
@@ -44,6 +53,11 @@ class TimgLBox : public QListWidget {
   // Without a handler an item is filled with the brush and its text written
   // two pixels from its left edge.
   void setOnDrawItem(DrawItemHandler handler);
+
+  // With a handler, pointing at an item whose text runs past the visible part
+  // of the list box shows the whole text as a tooltip; an item that fits
+  // leaves the list box's own tooltip (its hint).
+  void setOnItemText(ItemTextHandler handler) { onItemText_ = std::move(handler); }
 
   // Width in pixels over which the items can be scrolled sideways; 0 keeps
   // the items as wide as the list box.
@@ -62,6 +76,7 @@ class TimgLBox : public QListWidget {
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void drawItem(QPainter& canvas, const QStyleOptionViewItem& option, int index);
@@ -75,6 +90,7 @@ class TimgLBox : public QListWidget {
   int horizontalExtent_ = 0;
   QPixmap picture_;
   DrawItemHandler onDrawItem_;
+  ItemTextHandler onItemText_;
 };
 
 }  // namespace kv

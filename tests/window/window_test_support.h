@@ -65,6 +65,9 @@ class WindowTest : public GuiTest {
   // The key the update page's upgrades must be signed with; the program's
   // built-in key when unset.
   std::optional<UpdatePublicKey> updateKey;
+  // The D-Bus address the window's desktop notifications go to; unset: a
+  // bus that is not there, so that no test reaches the desktop's own.
+  std::optional<std::string> notificationBus;
   std::unique_ptr<TMain> window_;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -115,6 +116,7 @@ TForm4::TForm4(const LogViewerServices& services, QWidget* parent)
   reportBox_->setFont(reportFont);
   reportBox_->setOnDrawItem([this](TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect,
                                    QStyle::State state) { ReportBoxDrawItem(listBox, canvas, index, rect, state); });
+  reportBox_->setOnItemText([this](const TimgLBox& listBox, int index) { return ReportBoxItemText(listBox, index); });
   auto* panel2Layout = new QVBoxLayout(panel2);
   panel2Layout->setContentsMargins(0, 0, 0, 0);
   panel2Layout->addWidget(reportBox_);
@@ -247,6 +249,14 @@ void TForm4::ReportBoxDrawItem(TimgLBox& listBox, QPainter& canvas, int index, c
     return;
   }
   if (drawing_) DrawReportEntry(*drawing_, listBox, canvas, index, rect, state);
+}
+
+TimgLBox::ItemTextSpan TForm4::ReportBoxItemText(const TimgLBox& listBox, int index) const {
+  if (!logMode_) return drawing_ ? ReportEntrySpan(*drawing_, listBox, index) : TimgLBox::ItemTextSpan{};
+  const QListWidgetItem* line = listBox.item(index);
+  if (!line) return {};
+  const int width = QFontMetrics(listBox.font(), listBox.viewport()).horizontalAdvance(line->text());
+  return {line->text(), kLogTextLeft, kLogTextLeft + width};
 }
 
 void TForm4::DrawLogLine(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state) {

@@ -136,6 +136,8 @@ class TForm4 : public QWidget {
   void ReportBoxDrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect,
                          QStyle::State state);
   void DrawLogLine(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state);
+  // The whole text of a line and where it runs, for the tooltip of a long one.
+  TimgLBox::ItemTextSpan ReportBoxItemText(const TimgLBox& listBox, int index) const;
 
   LogViewerServices services_;
   QPointer<ViewerAnimation> animation_;

@@ -43,6 +43,7 @@ DrivesPage::DrivesPage(const PageServices& services, QWidget* parent) : QWidget(
   imgLBox2_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   SetHint(*imgLBox2_, msg::kHintResourceList);
   imgLBox2_->setOnDrawItem(ListBox3DrawItem);
+  imgLBox2_->setOnItemText(ListBox3ItemText);
 
   image9_ = Named(new PictureBox(PictureBox::Placement::Stretched, this), "Image9");
   driveComboBox1_ = Named(new QComboBox(image9_), "DriveComboBox1");

@@ -35,6 +35,7 @@ InternetPage::InternetPage(const PageServices& services, InternetPageSources sou
   imgLBox3_ = Named(new TimgLBox(image11_), "imgLBox3");
   imgLBox3_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   imgLBox3_->setOnDrawItem(ListBox3DrawItem);
+  imgLBox3_->setOnItemText(ListBox3ItemText);
   bitBtn1_ = NewButton("BitBtn1", "Aggiungi", msg::kAddDownloadFolder, image11_);
   SetHint(*bitBtn1_, msg::kHintAddDownloadFolder);
   bitBtn2_ = NewButton("BitBtn2", "Rimuovi", msg::kRemoveDownloadFolders, image11_);

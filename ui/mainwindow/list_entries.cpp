@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPainter>
 #include <algorithm>
@@ -70,6 +71,13 @@ void ListBox3DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRec
   const int x = rect.left() + kListTextLeft;
   canvas.drawText(QRect(x, rect.top(), std::max(1, rect.right() + 1 - x), rect.height()),
                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, item->text());
+}
+
+TimgLBox::ItemTextSpan ListBox3ItemText(const TimgLBox& listBox, int index) {
+  const QListWidgetItem* item = listBox.item(index);
+  if (!item) return {};
+  const int width = QFontMetrics(listBox.font(), listBox.viewport()).horizontalAdvance(item->text());
+  return {item->text(), kListTextLeft, kListTextLeft + width};
 }
 
 }  // namespace kv

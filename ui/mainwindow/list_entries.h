@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/imagelistbox/timg_lbox.h"
+
 class QFileDialog;
 class QListWidget;
 class QListWidgetItem;
@@ -18,8 +20,6 @@ class QRect;
 class QString;
 
 namespace kv {
-
-class TimgLBox;
 
 std::string EntryOf(const QListWidgetItem& item);
 std::vector<std::string> EntriesOf(const QListWidget& list);
@@ -43,5 +43,7 @@ std::optional<std::string> ChosenFile(const QFileDialog& dialog);
 // list's background, then the item's text 16 pixels from the item's left
 // edge, at its top.
 void ListBox3DrawItem(TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state);
+// Where ListBox3DrawItem writes an item's text, for the tooltip of a long one.
+TimgLBox::ItemTextSpan ListBox3ItemText(const TimgLBox& listBox, int index);
 
 }  // namespace kv

@@ -98,6 +98,9 @@ struct MainWindowSetup {
   std::function<std::tm()> Clock = CurrentLocalTime;
   // The key the update page's upgrades must be signed with.
   UpdatePublicKey UpdateKey = BuiltInUpdatePublicKey();
+  // The D-Bus address of the desktop's notification service; empty: the
+  // session bus.
+  std::string NotificationBus;
 
   static MainWindowSetup ForThisProgram();
 };
@@ -182,6 +185,9 @@ class TMain : public QMainWindow, private ScanRunHost {
   void MostraKarvelon1Click();
   void NascondiPannello1Click();
   void ChiudiKarvelon1Click();
+  // A left click on the icon: shows the window when it is hidden or
+  // minimised, else hides it.
+  void TrayIconClick();
   // The menu's enabling rules, applied each time it is about to show
   // ("Avvia Scansione" only while the window is not busy, "Nascondi Pannello"
   // only while the window is visible).
@@ -248,6 +254,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   void OpenOrRaiseEnlargedReport() override;
   void ShowError(const std::string& text) override;
   void LogNotWritten(const WriteStatus& failure) override;
+  void RequestRunFoundViruses(std::uint32_t infected, const std::string& firstInfected) override;
 
   // The tab strip and the hint line (main_window_commands.cpp).
   void SelectTab(int index);

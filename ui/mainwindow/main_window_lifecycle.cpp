@@ -118,6 +118,9 @@ void TMain::AddTrayIcon() {
   trayIcon_->setObjectName("TrayIcon1");
   trayIcon_->setToolTip(QString::fromLatin1(kTrayTipAtStart));
   trayIcon_->setContextMenu(popupMenu1_);
+  connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) TrayIconClick();
+  });
   if (QSystemTrayIcon::isSystemTrayAvailable()) trayIcon_->show();
 }
 

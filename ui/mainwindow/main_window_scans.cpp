@@ -11,6 +11,7 @@
 
 #include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/timg_lbox.h"
+#include "ui/desktopnotice/desktop_notifier.h"
 #include "ui/mainwindow/drives_page.h"
 #include "ui/mainwindow/internet_page.h"
 #include "ui/mainwindow/list_entries.h"
@@ -155,6 +156,13 @@ void TMain::ShowError(const std::string& text) {
                   QMessageBox::Ok, this);
   box.setObjectName("ErrorBox");
   interaction_.RunModal(box);
+}
+
+void TMain::RequestRunFoundViruses(std::uint32_t infected, const std::string& firstInfected) {
+  // The question waits for the user, who may be away from the window: the
+  // desktop shows the findings too.
+  const QString body = Text(msg::kTipFindings) + ' ' + QString::number(infected) + '\n' + DisplayPath(firstInfected);
+  DesktopNotifier(QString::fromStdString(setup_.NotificationBus)).Notify(Text(msg::kQuestionCaption), body);
 }
 
 void TMain::LogNotWritten(const WriteStatus& failure) { reportPage_->LogNotWritten(failure); }

@@ -19,6 +19,15 @@ void TMain::NascondiPannello1Click() { hide(); }
 
 void TMain::ChiudiKarvelon1Click() { close(); }
 
+void TMain::TrayIconClick() {
+  // A window that is minimised or hidden comes back; one in view goes to the
+  // notification area, as "Nascondi Pannello" does.
+  if (isVisible() && !isMinimized())
+    NascondiPannello1Click();
+  else
+    MostraKarvelon1Click();
+}
+
 void TMain::UpdateTrayMenu() {
   avviaScansione2_->setEnabled(!busy_.IsBusy());
   nascondiPannello1_->setEnabled(isVisible());

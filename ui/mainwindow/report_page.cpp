@@ -51,6 +51,8 @@ ReportPage::ReportPage(const PageServices& services, ReportPageSources sources, 
   memo1_->setOnDrawItem([this](TimgLBox& list, QPainter& canvas, int index, const QRect& rect,
                                QStyle::State state) { Memo1DrawItem(list, canvas, index, rect, state); });
   memo1_->setHorizontalExtent(kHorizontalExtent);
+  memo1_->setOnItemText(
+      [this](const TimgLBox& list, int index) { return ReportEntrySpan(drawing_, list, index); });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(memo1_);

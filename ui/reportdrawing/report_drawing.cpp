@@ -1,5 +1,6 @@
 #include "ui/reportdrawing/report_drawing.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -59,6 +60,28 @@ void DrawBackgroundAround(const TimgLBox& listBox, QPainter& canvas, int index, 
     canvas.setClipping(false);
 }
 
+// The font of a line: engine lines smaller so their paths fit, the line of
+// an infected archive bold.
+QFont LineFont(const ReportEntry& entry, QFont font) {
+  if (ReportFlags::Column(entry.Flags) == ReportFlags::EngineColumn) {
+    font.setPointSize(kEngineLinePointSize);
+    font.setBold(false);
+  }
+  if (entry.Flags & ReportFlags::rfInfectedArchive) {
+    font.setBold(true);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+  }
+  return font;
+}
+
+// Where the text of a line starts: after its picture's frame when it has one.
+int TextLeft(const ReportDrawingSources& sources, const ReportEntry& entry) {
+  const bool framed = entry.Picture && sources.Strips.Get(entry.Picture->Strip);
+  return framed ? entry.Picture->TextLeft : kTextLeft;
+}
+
 }  // namespace
 
 void DrawReportEntry(const ReportDrawingSources& sources, const TimgLBox& listBox, QPainter& canvas, int index,
@@ -70,16 +93,13 @@ void DrawReportEntry(const ReportDrawingSources& sources, const TimgLBox& listBo
 
   const QFont listFont = canvas.font();
   const QPen listPen = canvas.pen();
-  int textLeft = kTextLeft;
+  const int textLeft = TextLeft(sources, *entry);
 
   // The canvas brush is already the item's colour (the highlight when
   // selected), so the frame can be made ready before anything is painted.
   const QPixmap* strip = entry->Picture ? sources.Strips.Get(entry->Picture->Strip) : nullptr;
   QImage frame;
-  if (strip) {
-    frame = StripFrame(*strip, entry->Picture->Frame, rect.height(), canvas.brush().color());
-    textLeft = entry->Picture->TextLeft;
-  }
+  if (strip) frame = StripFrame(*strip, entry->Picture->Frame, rect.height(), canvas.brush().color());
   // The frame goes where the item's own x positions put it, so a list
   // scrolled sideways moves the picture with its text.
   const QPoint framePosition = strip ? QPoint(rect.left() + entry->Picture->Left, rect.top()) : QPoint();
@@ -89,24 +109,9 @@ void DrawReportEntry(const ReportDrawingSources& sources, const TimgLBox& listBo
   else
     listBox.drawItemBackground(canvas, index, rect, state);
 
-  if (Column(entry->Flags) == EngineColumn) {
-    QFont font = canvas.font();
-    font.setPointSize(kEngineLinePointSize);
-    font.setBold(false);
-    canvas.setFont(font);
-  }
-
+  canvas.setFont(LineFont(*entry, listFont));
   if (!frame.isNull()) canvas.drawImage(framePosition, frame);
-
-  if (entry->Flags & rfInfectedArchive) {
-    QFont font = canvas.font();
-    font.setBold(true);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    canvas.setFont(font);
-    canvas.setPen(QColor(kArchiveLineColour));
-  }
+  if (entry->Flags & rfInfectedArchive) canvas.setPen(QColor(kArchiveLineColour));
 
   std::string line;
   const std::uint32_t flags = ReportEntryText(*entry, sources.Words, line);
@@ -116,6 +121,25 @@ void DrawReportEntry(const ReportDrawingSources& sources, const TimgLBox& listBo
 
   canvas.setFont(listFont);
   canvas.setPen(listPen);
+}
+
+TimgLBox::ItemTextSpan ReportEntrySpan(const ReportDrawingSources& sources, const TimgLBox& listBox, int index) {
+  using namespace ReportFlags;
+  if (!sources.Report.ReportVisible() || index < 0) return {};
+  const ReportEntry* entry = sources.Report.at(std::size_t(index));
+  if (!entry) return {};
+
+  std::string line;
+  const std::uint32_t flags = ReportEntryText(*entry, sources.Words, line);
+  const QFontMetrics metrics(LineFont(*entry, listBox.font()), listBox.viewport());
+  const int left = TextLeft(sources, *entry);
+  TimgLBox::ItemTextSpan span{DisplayText(line), left, left + metrics.horizontalAdvance(DisplayText(line))};
+  if (flags & rfDetailColumn) {
+    const QString detail = DisplayText(entry->DetailOrEmpty());
+    span.Text += ' ' + detail;
+    span.Right = std::max(span.Right, int(Column(flags)) + metrics.horizontalAdvance(detail));
+  }
+  return span;
 }
 
 TimgLBox::DrawItemHandler ReportEntryDrawer(const ReportDrawingSources& sources) {

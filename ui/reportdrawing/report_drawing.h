@@ -77,6 +77,11 @@ struct ReportDrawingSources {
 void DrawReportEntry(const ReportDrawingSources& sources, const TimgLBox& listBox, QPainter& canvas, int index,
                      const QRect& rect, QStyle::State state);
 
+// The text DrawReportEntry writes for entry `index` (the line and, in its
+// column, the detail) and where it runs, for the tooltip of a line that does
+// not fit. Empty while the report is hidden.
+TimgLBox::ItemTextSpan ReportEntrySpan(const ReportDrawingSources& sources, const TimgLBox& listBox, int index);
+
 // An OnDrawItem handler for a report list box that calls DrawReportEntry. The
 // sources must outlive the list box.
 TimgLBox::DrawItemHandler ReportEntryDrawer(const ReportDrawingSources& sources);
