@@ -176,6 +176,8 @@ inline constexpr MessageNumber kFileNotRead = 452;
 inline constexpr MessageNumber kNotAWholeNumber = 453;
 // Error box: the printer did not take the report.
 inline constexpr MessageNumber kReportNotPrinted = 454;
+// Message box of Help > Contents: no user manual could be opened.
+inline constexpr MessageNumber kManualNotOpened = 460;
 
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
@@ -212,6 +214,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSetupInstructions, kSetupResidentDriverNote, kSetupCopyingNote, kSetupDestinationFolder,
     kSetupLanguage, kSetupChooseFolder, kSetupInstall,
     kLogNotWritten, kFileNotWritten, kFileNotRead, kNotAWholeNumber, kReportNotPrinted,
+    kManualNotOpened,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

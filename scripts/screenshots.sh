@@ -1,8 +1,9 @@
 #!/bin/sh
 # Takes the screenshots shown in README.md: the main window's five pages, the
-# report after a scan, the enlarged report, the report page after the question
-# that follows a scan, and a first start in English and in German, the
-# language chosen by the locale (no language in the settings). The window runs under Xvfb over
+# schedule's and internet mode's toggles on, the report after a scan, the
+# enlarged report, the report page after the question that follows a scan, and
+# a first start in English and in German, the language chosen by the locale (no
+# language in the settings), each window dumped with xwd. The window runs under Xvfb over
 # a throw-away program folder and settings, scanning a sample folder made here
 # with the EICAR anti-virus test file (harmless by design), plain and zipped.
 # The update page shows an upgrade from a local FTP server (Debian's
@@ -21,7 +22,7 @@ cmake --build "$build" --target karvelon karvelon_screenshots kvrelease
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/program" "$work/config/karvelon" "$work/home" "$work/sample/downloads" "$out"
-for file in Matrix.DLL Virus.seq tbl02.dir tbl02 tbl02.nam virus.lst langua.ge St2.bmp 40.bmp; do
+for file in Matrix.DLL Virus.seq tbl02.dir tbl02 tbl02.nam virus.lst langua.ge St2.bmp 40.bmp manual-en.html manual-it.html; do
   cp "$build/karvelon/$file" "$work/program/"
 done
 

@@ -7,15 +7,16 @@
 // PROGRAM_FOLDER is a ready program folder (data files, and a List.cfg naming
 // what to scan); the window runs as the program does, except that its dialogs
 // are answered here: the splash is grabbed and closed, the question after a
-// scan with findings is answered OK. The update page is taken after an
-// upgrade from the server that section [Update] of the settings names (the
-// caller serves a release there); the upgrade unpacks into PROGRAM_FOLDER.
+// scan with findings is answered OK, the scheduler dialog with the moment it
+// proposes. Each picture is what the X server shows of the window (xwd and
+// netpbm), so the program runs under an X server such as Xvfb. The update
+// page is taken after an upgrade from the server that section [Update] of
+// the settings names (the caller serves a release there); the upgrade
+// unpacks into PROGRAM_FOLDER.
 // Last, the resource list's entry is scanned again and the question is shown
 // for real and answered Cancel: the window as the X server shows it then
-// (still the Report page) is captured with `xwd -id` as
-// report-after-question.xwd, for the caller to convert.
-// With --first-start only the window as it first opens is captured, with
-// `xwd -id`, as NAME.xwd.
+// (still the Report page) is captured as report-after-question.
+// With --first-start only the window as it first opens is captured, as NAME.
 // The window is never closed, so the lists and the settings are left as
 // they were.
 
@@ -32,22 +33,41 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include "controls/imagelistbox/timg_lbox.h"
 
 #include "ui/mainwindow/main_window.h"
+#include "ui/scheduledialog/scheduler_dialog.h"
 #include "resources/pictures/pictures.h"
 
 namespace {
 
 class Grabber {
  public:
+  static constexpr int kStepMilliseconds = 30000;
+
   explicit Grabber(QString folder) : folder_(std::move(folder)) {}
 
+  // What the X server shows of the widget's window, raised above the others:
+  // xwd dumps the window by its id and netpbm turns the dump into PNG, each
+  // started with an argument vector.
   bool Save(QWidget& widget, const QString& name) {
+    QWidget& window = *widget.window();
+    window.raise();
     Settle();
     const QString path = QDir(folder_).filePath(name + ".png");
-    const bool saved = widget.grab().save(path);
+    QProcess dump, toPnm, toPng;
+    dump.setStandardOutputProcess(&toPnm);
+    toPnm.setStandardOutputProcess(&toPng);
+    toPng.setStandardOutputFile(path);
+    dump.start(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"), QString::number(window.winId())});
+    toPnm.start(QStringLiteral("xwdtopnm"), {});
+    toPng.start(QStringLiteral("pnmtopng"), {});
+    bool saved = true;
+    for (QProcess* step : {&dump, &toPnm, &toPng})
+      saved = step->waitForFinished(kStepMilliseconds) && step->exitStatus() == QProcess::NormalExit &&
+              step->exitCode() == 0 && saved;
     QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << "\n";
     ok_ = ok_ && saved;
     return saved;
@@ -104,6 +124,11 @@ class ScreenshotDialogs : public kv::UserInteraction {
       });
       return box.exec();
     }
+    if (dialog.objectName() == "Form2") {
+      // The schedule as the dialog proposes it, accepted.
+      static_cast<kv::TForm2&>(dialog).Button2Click();
+      return dialog.result();
+    }
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
       QTextStream(stderr) << "message: " << box->text() << "\n";
       return QMessageBox::Ok;
@@ -157,6 +182,23 @@ int main(int argc, char** argv) {
       }
     }
     grabber.Save(window, pages[tab]);
+  }
+
+  // The schedule's and internet mode's toggles on, then off again for the scan.
+  constexpr int kDrivesTab = 0;
+  constexpr int kInternetTab = 2;
+  const std::pair<int, const char*> toggles[] = {{kDrivesTab, "SpeedButton6"}, {kInternetTab, "SpeedButton7"}};
+  const char* togglesOn[] = {"page-drives-timer-on", "page-internet-mode-on"};
+  for (int i = 0; i < 2; ++i) {
+    tabs->setCurrentIndex(toggles[i].first);
+    auto* toggle = window.findChild<QToolButton*>(toggles[i].second);
+    toggle->click();
+    if (!toggle->isChecked()) {
+      QTextStream(stderr) << toggles[i].second << " did not go down\n";
+      return 1;
+    }
+    grabber.Save(window, togglesOn[i]);
+    toggle->click();
   }
 
   // The clock the report's header quotes, without waiting for the timer.

@@ -308,15 +308,6 @@ TEST_F(CommandsTest, OnlyAFocusMoveFromAnotherControlEntersTheResourceList) {
   }
 }
 
-TEST_F(CommandsTest, HelpOpensTheHelpFileOnlyWhenItIsThere) {
-  Window();
-  Find<QAction>("Contents1")->trigger();
-  EXPECT_TRUE(dialogs.opened.empty());
-  const std::string help = folder.Write("program/Karvelon.hlp", "help");
-  Find<QAction>("Contents1")->trigger();
-  EXPECT_EQ(dialogs.opened, std::vector<QString>{QString::fromStdString(help)});
-}
-
 TEST_F(CommandsTest, TheNotificationMenuHidesAndShowsTheWindow) {
   TMain& window = Window();
   window.UpdateTrayMenu();

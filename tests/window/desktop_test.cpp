@@ -13,6 +13,8 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "tests/window/notification_service.h"
@@ -105,6 +107,62 @@ TEST_F(DesktopTest, LongReportLinesShowTheLineAndItsFindingAsATooltip) {
   // The summary's count sits in its column: the short line shows no tooltip
   // of its own (the report has no hint).
   EXPECT_EQ(TipOf(*memo1, int(lines.size()) - 3), QString());
+}
+
+TEST_F(DesktopTest, HelpContentsOpensTheManualInTheWindowsLanguageElseInEnglish) {
+  struct Case {
+    int language;
+    std::vector<const char*> manuals;  // in the program folder
+    bool desktopOpens;
+    const char* opened;  // the manual handed to the desktop; none: not one was there
+    bool box;            // the message box saying no manual could be opened
+  };
+  const Case cases[] = {
+      {2, {"manual-en.html", "manual-it.html"}, true, "manual-en.html", false},
+      {1, {"manual-en.html", "manual-it.html"}, true, "manual-it.html", false},
+      {4, {"manual-en.html", "manual-it.html"}, true, "manual-en.html", false},  // no German page
+      {1, {"manual-en.html"}, true, "manual-en.html", false},
+      {1, {}, true, nullptr, true},
+      {2, {"manual-en.html", "manual-it.html"}, false, "manual-en.html", true},  // no handler
+  };
+  for (const Case& c : cases) {
+    window_.reset();
+    for (const char* name : {"manual-en.html", "manual-it.html"}) std::filesystem::remove(ProgramFolder() + name);
+    for (const char* name : c.manuals) folder.Write(std::string("program/") + name, "<html></html>");
+    folder.Write("config/karvelon/KARVELON.INI", "[Langue]\r\nSetup=" + std::to_string(c.language) + "\r\n");
+    dialogs.opened.clear();
+    dialogs.desktopOpens = c.desktopOpens;
+    QString boxText;
+    dialogs.On("ManualBox", [&boxText](QDialog& box) {
+      boxText = static_cast<QMessageBox&>(box).text();
+      return int(QMessageBox::Ok);
+    });
+    Window();
+    Find<QAction>("Contents1")->trigger();
+
+    const std::string label = "language " + std::to_string(c.language) + ", " + std::to_string(c.manuals.size()) +
+                              " manuals, desktop " + (c.desktopOpens ? "opens" : "fails");
+    if (c.opened)
+      EXPECT_EQ(dialogs.opened, std::vector<QString>{QString::fromStdString(ProgramFolder() + c.opened)}) << label;
+    else
+      EXPECT_TRUE(dialogs.opened.empty()) << label;
+    if (c.box) {
+      const std::string expected = Text(msg::kManualNotOpened) + "\n" + ProgramFolder() +
+                                   (c.language == 2 ? "manual-en.html" : "manual-it.html");
+      EXPECT_EQ(boxText.toStdString(), expected) << label;
+    } else {
+      EXPECT_TRUE(boxText.isEmpty()) << label;
+    }
+  }
+}
+
+TEST(UserManual, ShipsInTheProgramFolderInEnglishAndItalian) {
+  for (const char* name : {"manual-en.html", "manual-it.html"}) {
+    const std::string page = test::ReadFile(std::string(KV_PROGRAM_DIR) + "/" + name);
+    for (const char* section : {"first-start", "resources", "scanning", "report", "schedule", "internet", "update",
+                                "command-line"})
+      EXPECT_NE(page.find(std::string("id=\"") + section + "\""), std::string::npos) << name << " " << section;
+  }
 }
 
 // The findings of a request run (as the schedule or a watched folder posts

@@ -111,7 +111,6 @@ class TMain : public QMainWindow, private ScanRunHost {
  public:
   static constexpr int kTimerMilliseconds = 1500;
   static constexpr const char* kApplicationTitle = "Karvelon antivirus 32bit";
-  static constexpr const char* kHelpFile = "Karvelon.hlp";
 
   // Names the application with kApplicationTitle, as the program's main()
   // does before it makes the window. Only its name: a display name would be
@@ -253,6 +252,8 @@ class TMain : public QMainWindow, private ScanRunHost {
   void ShowMainWindow() override;
   void OpenOrRaiseEnlargedReport() override;
   void ShowError(const std::string& text) override;
+  // Help > Contents found no manual it could open: says so, naming `manual`.
+  void ManualNotOpened(const QString& manual);
   void LogNotWritten(const WriteStatus& failure) override;
   void RequestRunFoundViruses(std::uint32_t infected, const std::string& firstInfected) override;
 

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 
+#include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "ui/actions/start_action.h"
 #include "ui/mainwindow/drives_page.h"
@@ -19,6 +21,7 @@
 #include "ui/mainwindow/report_page.h"
 #include "ui/mainwindow/schedule_toggle.h"
 #include "ui/mainwindow/splash_window.h"
+#include "ui/mainwindow/user_manual.h"
 #include "ui/mainwindow/virus_list_page.h"
 
 namespace kv {
@@ -115,8 +118,25 @@ void TMain::BitBtn1Click() { internetPage_->BitBtn1Click(); }
 void TMain::BitBtn2Click() { internetPage_->BitBtn2Click(); }
 
 void TMain::Contents1Click() {
-  const QString helpFile = DisplayPath(ProgramFolder() + kHelpFile);
-  if (QFileInfo::exists(helpFile)) interaction_.OpenWithDesktop(helpFile);
+  // The manual in the window's language, else the English one, opened with
+  // the desktop's handler for web pages.
+  const std::vector<std::string> names = ManualFileNames(catalogue_.LanguageNumber());
+  for (const std::string& name : names) {
+    const QString manual = DisplayPath(ProgramFolder() + name);
+    if (!QFileInfo::exists(manual)) continue;
+    if (interaction_.OpenWithDesktop(manual)) return;
+    // The desktop has no handler for the page: another language's would
+    // fare no better.
+    break;
+  }
+  ManualNotOpened(DisplayPath(ProgramFolder() + names.front()));
+}
+
+void TMain::ManualNotOpened(const QString& manual) {
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                  Text(msg::kManualNotOpened) + '\n' + manual, QMessageBox::Ok, this);
+  box.setObjectName("ManualBox");
+  interaction_.RunModal(box);
 }
 
 void TMain::About1Click() {

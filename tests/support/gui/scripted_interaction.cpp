@@ -18,7 +18,7 @@ int ScriptedInteraction::RunModal(QDialog& dialog) {
 
 bool ScriptedInteraction::OpenWithDesktop(const QString& path) {
   opened.push_back(path);
-  return true;
+  return desktopOpens;
 }
 
 ScriptedInteraction::Answer ChooseFile(const std::string& path) {

@@ -36,6 +36,7 @@ class ScriptedInteraction : public UserInteraction {
   std::vector<QString> shown;   // object names, in order
   std::vector<QString> errors;  // texts of the error boxes
   std::vector<QString> opened;  // files handed to the desktop
+  bool desktopOpens = true;     // whether the desktop has a handler for them
 
  private:
   std::map<QString, Answer> script_;
