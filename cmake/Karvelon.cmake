@@ -99,10 +99,17 @@ macro(kv_add_subdirectories)
   endforeach()
 endmacro()
 
-# kv_fuzzer(name SOURCES... LIBS... SEEDS dir): a libFuzzer target. SEEDS names a
-# folder of the build tree that a seed generator fills; `make fuzz` replays it.
+# kv_fuzzer(name SOURCES... LIBS... SEEDS dir MAX_LEN n): a libFuzzer target.
+# SEEDS names a folder of the build tree that a seed generator fills; `make fuzz`
+# replays it with the corpus kept in fuzz/corpora/<name>. MAX_LEN is the largest
+# input a long run makes (default 64 KiB), written to fuzzers/<name>.options for
+# scripts/fuzz-long.sh.
 function(kv_fuzzer name)
-  cmake_parse_arguments(KF "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KF "" "SEEDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT KF_MAX_LEN)
+    set(KF_MAX_LEN 65536)
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.options "-max_len=${KF_MAX_LEN}\n")
   add_executable(${name} ${KF_SOURCES})
   target_link_libraries(${name} PRIVATE ${KF_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -21,8 +21,8 @@
 // comparison that would need a byte beyond either fails.
 //
 // Nested window searches multiply their tries (100 per level), so a crafted
-// signature could keep one try busy for years. Places where the rest of a
-// signature already failed are remembered (SearchMemo), and each try may
+// signature could keep one try busy for years. Tries of a window search that
+// already failed are remembered (SearchMemo), and each try may
 // evaluate at most kSignatureStepBudget elements; a try that runs out fails.
 // Real signatures stay far below it.
 
@@ -230,33 +230,43 @@ class SignatureRun {
   // The searched element is tried at each place in turn; where it passes, the
   // rest of the signature decides. Any failure of the searched element, a
   // check or a routine as much as a comparison, moves on to the next place.
+  // Whether a try fails depends only on the window and the place, never on
+  // how the search was reached, so tries that failed before are passed over.
   std::optional<std::uint32_t> MatchWindowSearch(std::uint32_t element, const MatchInput& input) const {
     const std::uint32_t tries = area_[element] - kWindowSearchBase;
     const std::uint32_t searchedAt = element + 1;
     const auto searched = Decode(searchedAt, true);
     if (!searched) return std::nullopt;
     const std::uint32_t rest = searchedAt + searched->Length;
-    for (std::uint32_t t = 0; t < tries; ++t) {
+    const std::optional<SearchMemo::SearchKey> search = SearchKeyOf(searchedAt, input, tries);
+    const std::uint32_t end = input.Position + tries;
+    for (std::uint32_t position = input.Position; position < end; ++position) {
+      if (search) {
+        position = memo_->FirstNotFailed(*search, position, end);
+        if (position == end) break;
+      }
       MatchInput tryInput = input;
-      tryInput.Position += t;
+      tryInput.Position = position;
       const Outcome outcome = Evaluate(*searched, searchedAt, tryInput);
-      if (outcome == Outcome::Failed) continue;
       if (outcome == Outcome::SignatureMatched) return EndOfElements(rest, false);
-      const std::optional<std::uint64_t> key = MemoKey(rest, tryInput);
-      if (key && memo_->Failed(*key)) continue;
-      if (const auto nameRecord = MatchElements(rest, tryInput)) return nameRecord;
+      if (outcome == Outcome::Passed) {
+        if (const auto nameRecord = MatchElements(rest, tryInput)) return nameRecord;
+      }
       // Once the steps ran out every element fails, whatever the place holds.
-      if (key && !OutOfSteps()) memo_->RememberFailure(*key);
+      if (search && !OutOfSteps()) memo_->RememberFailure(*search, position);
     }
     return std::nullopt;
   }
 
-  // The rest of a signature from `element` with the input at a place: what
-  // decides its outcome. Places too far out to pack are not remembered.
-  std::optional<std::uint64_t> MemoKey(std::uint32_t element, const MatchInput& input) const {
-    if (element > 0x1FFFF || lastElement_ > 0x1FFFF || input.Position > 0x1FFFFFFF) return std::nullopt;
-    return (std::uint64_t{element} << 47) | (std::uint64_t{lastElement_} << 30) |
-           (std::uint64_t{input.Position} << 1) | (input.InHeaderCopy ? 1u : 0u);
+  // A window search of this signature over this input; searches too far out
+  // to pack are not remembered.
+  std::optional<SearchMemo::SearchKey> SearchKeyOf(std::uint32_t searchedAt, const MatchInput& input,
+                                                   std::uint32_t tries) const {
+    if (searchedAt > 0x1FFFF || lastElement_ > 0x1FFFF ||
+        std::uint64_t{input.Position} + tries > SearchMemo::kPositionLimit) {
+      return std::nullopt;
+    }
+    return (std::uint64_t{searchedAt} << 18) | (std::uint64_t{lastElement_} << 1) | (input.InHeaderCopy ? 1u : 0u);
   }
 
   // After a routine that matches the signature at once, the elements left are

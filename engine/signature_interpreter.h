@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_set>
 
 #include "engine/match_window.h"
+#include "engine/search_memo.h"
 
 namespace kv {
 
@@ -15,21 +15,14 @@ namespace kv {
 // signature's NameRecord; a match whose NameRecord does not lie wholly in the
 // area counts as no match.
 //
-// `memo` remembers, for one window, the places inside window searches where the
-// rest of a signature already failed. Whether it fails there does not depend on
-// where the try began, so a match operation shares one memo across all its
-// tries: nested searches then cost their tries added, not multiplied. Without
+// `memo` remembers, for one window, the tries of window searches that already
+// failed: the searched element or the rest of the signature after it failed at
+// that place. Whether it fails there does not depend on where the try began, so
+// a match operation shares one memo across all its tries: nested searches then
+// cost their tries added, not multiplied. Without
 // one, each try keeps its own. A failure that came only from the try running
 // out of steps is never remembered: it says nothing about the place, and a
 // later try with steps to spare must still find a match there.
-class SearchMemo {
- public:
-  bool Failed(std::uint64_t key) const { return failed_.count(key) != 0; }
-  void RememberFailure(std::uint64_t key) { failed_.insert(key); }
-
- private:
-  std::unordered_set<std::uint64_t> failed_;  // allocates only once a search fails
-};
 
 // Elements one try may evaluate before it gives up and fails. Real signatures
 // stay far below it; the parameter lets tests reach it with a small signature.

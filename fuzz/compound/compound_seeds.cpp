@@ -1,5 +1,6 @@
 // Writes the seed corpus of compound_fuzzer: small Word 6/7-like documents in
-// their usual variants, a few damaged ones, and bare command tables.
+// their usual variants, one that needs several allocation table sectors, a
+// few damaged ones, and bare command tables.
 
 #include <cstdio>
 #include <filesystem>
@@ -53,6 +54,12 @@ int main(int argc, char** argv) {
   auto looped = kv::test::WriteWordDocument(plain);
   looped.SetNextSector(looped.WordChain()[1], looped.WordChain()[0]);
   save("word-looped-chain.doc", looped.Bytes);
+
+  // Long enough for three sectors of the allocation table, so chains that
+  // cross from one table sector into the next are reached.
+  WordDocumentOptions large = plain;
+  large.BodyLength = 150000;
+  save("word-three-table-sectors.doc", kv::test::WriteWordDocument(large).Bytes);
 
   const auto macros = SomeMacros();
   save("table-first.bin", kv::test::BuildCommandTable(macros, {600, 700, 1300}, {1, 2, 3}, true));

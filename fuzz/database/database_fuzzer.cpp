@@ -252,7 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kv::ScanEngine engine;
   const kv::LoadResult result = engine.database.LoadSignatures(Folder().WithSeparator());
   CheckLoad(engine.database, result, input);
-  engine.database.OpenMacroNameFile(Folder().WithSeparator());
+  // A missing or unreadable name file only leaves macro hits without names.
+  (void)engine.database.OpenMacroNameFile(Folder().WithSeparator());
 
   const std::span<const std::uint8_t> window(input.Window);
   for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{kHeaderWindow}}) {

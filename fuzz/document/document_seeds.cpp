@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
   fourth.StreamsBeforeWord = 2;
   save("word-fourth-entry.doc", kv::test::WriteWordDocument(fourth).Bytes);
 
+  // The macros behind a body that needs three sectors of the allocation table.
+  WordDocumentOptions large = infected;
+  large.BodyLength = 150000;
+  save("word-three-table-sectors.doc", kv::test::WriteWordDocument(large).Bytes);
+
   auto looped = kv::test::WriteWordDocument(infected);
   looped.SetNextSector(looped.WordChain()[1], looped.WordChain()[0]);
   save("word-looped-chain.doc", looped.Bytes);

@@ -17,8 +17,12 @@
 
 namespace {
 
-constexpr std::uint64_t kMemberLimit = 1 << 20;
-constexpr std::uint64_t kBudget = 4 << 20;
+// What one input may inflate to. Each output byte costs about as much as a
+// whole small archive, so inputs that inflate to megabytes would crowd out the
+// many small ones that reach new places; the limits themselves are still met
+// (and checked) by any member that inflates past them.
+constexpr std::uint64_t kMemberLimit = 128 << 10;
+constexpr std::uint64_t kBudget = 256 << 10;
 
 void Require(bool condition) {
   if (!condition) std::abort();

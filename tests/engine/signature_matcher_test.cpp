@@ -226,6 +226,26 @@ TEST(SignatureMatcher, NestedSearchesOverAWholeWindowFinish) {
   EXPECT_GT(hits.HitCount(), 0u);
 }
 
+// The memo passes over runs of failed tries a word at a time: the first try
+// not known to fail is found across word boundaries, at the end of the range,
+// and past the dense positions; another search keeps its own tries.
+TEST(SearchMemo, FindsTheFirstTryNotKnownToFail) {
+  SearchMemo memo;
+  for (std::uint32_t position = 60; position < 200; ++position) memo.RememberFailure(1, position);
+  memo.RememberFailure(1, 201);
+  const std::uint32_t far = 1u << 20;
+  memo.RememberFailure(1, far);
+  struct Case {
+    std::uint64_t search;
+    std::uint32_t from, end, first;
+  };
+  for (const Case& c : {Case{1, 0, 300, 0}, Case{1, 60, 300, 200}, Case{1, 63, 130, 130}, Case{1, 199, 300, 200},
+                        Case{1, 201, 300, 202}, Case{1, 60, 200, 200}, Case{1, far, far + 5, far + 1},
+                        Case{1, 5000, 5100, 5000}, Case{2, 60, 300, 60}}) {
+    EXPECT_EQ(memo.FirstNotFailed(c.search, c.from, c.end), c.first) << c.search << " from " << c.from;
+  }
+}
+
 // Bytes the decryptor walk passes on: a key load and its use, then the jnz
 // at offset 9.
 const Bytes kDecryptorLoop = {0x8B, 0x36, 0x10, 0x00, 0x89, 0x36, 0x10, 0x00, 0x90, 0x75, 0xF7};
