@@ -1,5 +1,5 @@
 # The two commands of the README. Both set up a fresh Debian machine first.
-.PHONY: deps test tsan run fuzz clean dist package
+.PHONY: deps test tsan run fuzz fuzz-long clean dist package
 
 deps:
 	./scripts/install-deps.sh
@@ -32,6 +32,13 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	./scripts/replay-fuzz-corpora.sh build/fuzz
+
+# Fuzzes every target for FUZZ_SECONDS (default 600) each, one after another,
+# and merges what adds coverage into fuzz/corpora/ (commit it). Hours, not for CI.
+fuzz-long: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	./scripts/fuzz-long.sh build/fuzz
 
 # The setup folder build/dist/: setup, langua.ge, PACKAGE and one ZIP archive
 # per installed file. Start build/dist/setup to install for the current user.
