@@ -117,3 +117,17 @@ function(kv_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
 endfunction()
+
+# kv_fuzz_seeds(fuzzer SOURCES... LIBS... ARGS...): the program <fuzzer>_seeds,
+# which writes the seed corpus of `fuzzer` into corpora/<fuzzer> at build time
+# (called as: <fuzzer>_seeds ARGS... FOLDER).
+function(kv_fuzz_seeds fuzzer)
+  cmake_parse_arguments(KS "" "" "SOURCES;LIBS;ARGS" ${ARGN})
+  add_executable(${fuzzer}_seeds ${KS_SOURCES})
+  target_link_libraries(${fuzzer}_seeds PRIVATE ${KS_LIBS})
+  target_include_directories(${fuzzer}_seeds PRIVATE ${PROJECT_SOURCE_DIR})
+  add_custom_target(${fuzzer}_corpus ALL
+    COMMAND ${fuzzer}_seeds ${KS_ARGS} ${CMAKE_BINARY_DIR}/corpora/${fuzzer}
+    DEPENDS ${fuzzer}_seeds
+    COMMENT "Writing the seed corpus of ${fuzzer}")
+endfunction()

@@ -47,7 +47,7 @@ for name in $targets; do
     echo "   FINDING: see $work/log and $work/"
     status=1
   fi
-  grep -E '^#[0-9]+ +(DONE|INITED)|^stat::(number_of_executed_units|average_exec_per_sec)' "$work/log" | tail -4 | sed 's/^/   /'
+  grep -E '^#[0-9]+[[:space:]]+(DONE|INITED)|^stat::(number_of_executed_units|average_exec_per_sec)' "$work/log" | tail -4 | sed 's/^/   /'
 
   # Minimise: what the seeds and the kept corpus cover stays as it is; a new
   # input is kept only when it adds coverage to them.

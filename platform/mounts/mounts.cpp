@@ -47,7 +47,8 @@ std::vector<MountPoint> ParseMountInfo(const std::string& text) {
     while (fields >> field && field != "-") before.push_back(field);
     std::string fileSystem, source;
     if (field != "-" || before.size() < 5 || !(fields >> fileSystem >> source)) continue;
-    mounts.push_back({Unescape(before[4]), Unescape(source), fileSystem});
+    // The path is kept as the lookups below compare it: without a trailing "/".
+    mounts.push_back({WithoutTrailingSlash(Unescape(before[4])), Unescape(source), fileSystem});
   }
   return mounts;
 }

@@ -35,6 +35,19 @@ TEST(MountsTest, MountPointsWithAndWithoutSlash) {
   EXPECT_FALSE(BlockDeviceOf(mounts, "/tmp/").has_value());  // tmpfs has no device
 }
 
+// A mount point written with a trailing "/" (plainly, or as an escaped "\057")
+// is still found by its path, with or without the "/".
+TEST(MountsTest, MountPointWrittenWithATrailingSlash) {
+  for (const char* line : {"27 22 8:33 / /srv/data/ rw - ext4 /dev/sdc1 rw\n",
+                           "27 22 8:33 / /srv/data\\057 rw - ext4 /dev/sdc1 rw\n"}) {
+    const auto mounts = ParseMountInfo(line);
+    ASSERT_EQ(mounts.size(), 1u) << line;
+    EXPECT_EQ(mounts[0].Path, "/srv/data");
+    EXPECT_TRUE(IsMountPoint(mounts, "/srv/data"));
+    EXPECT_TRUE(IsMountPoint(mounts, "/srv/data/"));
+  }
+}
+
 TEST(MountsTest, ThisMachineHasARoot) { EXPECT_TRUE(IsMountPoint(ReadMountPoints(), "/")); }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// Writes the seed corpus of kvlang_source_fuzzer: the shipped catalogue source
+// and sources with escapes, comments and every kind of mistake.
+//
+//   kvlang_source_fuzzer_seeds CATALOGUE-SOURCE CORPUS-FOLDER
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fuzz/support/fuzz_support.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s CATALOGUE-SOURCE CORPUS-FOLDER\n", argv[0]);
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::ostringstream shipped;
+  shipped << in.rdbuf();
+  kv::fuzz::WriteSeeds(argv[2], {
+      {"shipped.txt", shipped.str()},
+      {"escapes.txt",
+       "# escapes\n7\n  it: \"a \\\"b\\\" \\\\ \\n\\r\\t \\x80\\x81\"\n  en: \" lead and trail \"\n"
+       "  fr: \"caf\xC3\xA9 \xE2\x82\xAC\"\n  de: \"\"\n  es: \"\\xFF\"\n\n65535\n  es: \"e\"\n  de: \"d\"\n"
+       "  fr: \"f\"\n  en: \"e\"\n  it: \"i\"\n"},
+      {"mistakes.txt",
+       "0\n  it: \"zero\"\n70000\n  xx: \"unknown\"\n  it: unquoted\n  en: \"\\q\"\n"
+       "  fr: \"\xE4\xB8\xAD\"\n3\n  it: \"a\"\n  it: \"twice\"\n"},
+      {"empty.txt", ""},
+  });
+  return 0;
+}
