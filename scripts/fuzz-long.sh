@@ -50,10 +50,12 @@ for name in $targets; do
   grep -E '^#[0-9]+[[:space:]]+(DONE|INITED)|^stat::(number_of_executed_units|average_exec_per_sec)' "$work/log" | tail -4 | sed 's/^/   /'
 
   # Minimise: what the seeds and the kept corpus cover stays as it is; a new
-  # input is kept only when it adds coverage to them.
+  # input is kept only when it reaches code they do not (edges, without the
+  # hit counts, which would keep many large near-copies).
   cp "$seeds"/* "$kept"/* "$work/merged/" 2>/dev/null || true
   # shellcheck disable=SC2086
-  "$fuzzer" $options -merge=1 -timeout=30 -rss_limit_mb=2560 "$work/merged" "$work/new" >"$work/merge.log" 2>&1 ||
+  "$fuzzer" $options -merge=1 -use_counters=0 -timeout=30 -rss_limit_mb=2560 "$work/merged" "$work/new" \
+      >"$work/merge.log" 2>&1 ||
     { echo "   merge failed: see $work/merge.log"; status=1; }
   added=0
   for input in "$work/merged"/*; do
