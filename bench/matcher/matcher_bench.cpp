@@ -1,13 +1,18 @@
 // MatchSignatures over one 4000-byte window (the file scanner's head or tail
-// window) with a database of 2000 generated program signatures, compiled by
-// the signature compiler. The signatures mix plain literals with skips, window
-// searches and nibble compares, spread over all index bytes.
+// window), compiled by the signature compiler:
+//   - BM_MatchSignatures: 2000 generated program signatures that mix plain
+//     literals with skips, window searches and nibble compares, spread over
+//     all index bytes, over random bytes;
+//   - BM_NestedSearches: one signature of four nested window searches whose
+//     last element fails, over zeros, where every search is tried at every
+//     place (the worst a crafted database makes of one signature).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,15 +63,20 @@ std::string GeneratedSource(std::mt19937& random) {
 
 class MatcherFixture {
  public:
-  MatcherFixture() : random_(12345), window_(kWindowSize) {
+  // The generated signatures over random bytes.
+  MatcherFixture() : MatcherFixture(std::nullopt) {}
+  // `source` over zeros.
+  explicit MatcherFixture(const std::optional<std::string>& source) : random_(12345), window_(kWindowSize) {
     folder_ = std::filesystem::temp_directory_path() / ("kv-matcher-bench-" + std::to_string(::getpid()));
-    kv::sig::WriteDatabase(kv::sig::CompileSignatures({{"bench.kvsig", GeneratedSource(random_)}}),
-                           folder_);
+    kv::sig::WriteDatabase(
+        kv::sig::CompileSignatures({{"bench.kvsig", source ? *source : GeneratedSource(random_)}}), folder_);
     if (engine_.database.LoadSignatures(folder_.string() + "/") != kv::LoadResult::Ok) {
       std::fprintf(stderr, "generated database does not load\n");
       std::abort();
     }
-    for (auto& byte : window_) byte = static_cast<std::uint8_t>(random_());
+    if (!source) {
+      for (auto& byte : window_) byte = static_cast<std::uint8_t>(random_());
+    }
     kv::SetMatchWindow(engine_.window, kWindowSize, window_.data());
     engine_.window.Count = kWindowSize;
     engine_.window.WindowClass = kv::kClassFile;
@@ -92,6 +102,16 @@ void BM_MatchSignatures(benchmark::State& state) {
   state.counters["hits"] = engine.hits.HitCount();
 }
 BENCHMARK(BM_MatchSignatures)->Unit(benchmark::kMicrosecond);
+
+void BM_NestedSearches(benchmark::State& state) {
+  MatcherFixture fixture("program file Nested searches = 00 {100} 00 {100} 00 {100} 00 {100} 00 ?1\n");
+  kv::ScanEngine& engine = fixture.Engine();
+  for (auto _ : state) {
+    kv::MatchSignatures(engine.database, engine.window, engine.hits);
+    benchmark::DoNotOptimize(engine.hits.HitCount());
+  }
+}
+BENCHMARK(BM_NestedSearches)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
