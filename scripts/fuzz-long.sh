@@ -14,6 +14,9 @@ build=${1:-build/fuzz}
 seconds=${FUZZ_SECONDS:-600}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
+# The differential decoder target compares zlib with a decoder we did not
+# adopt because this target found them differing; it is run by name.
+by_name_only="inflate_differential_fuzzer"
 first="zip_reader_fuzzer compound_fuzzer document_fuzzer database_fuzzer ftp_reply_fuzzer
        support_file_fuzzer package_script_fuzzer profile_fuzzer"
 if [ $# -gt 0 ]; then
@@ -24,7 +27,7 @@ else
   for fuzzer in "$build"/fuzzers/*; do
     name=$(basename "$fuzzer")
     [ -x "$fuzzer" ] || continue
-    case " $targets " in *" $name "*) ;; *) targets="$targets $name" ;; esac
+    case " $targets $by_name_only " in *" $name "*) ;; *) targets="$targets $name" ;; esac
   done
 fi
 
