@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include <cerrno>
 
-#include "platform/files/descriptor.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/file_reads.h"
-#include "platform/files/file_writes.h"
+#include "platform/files/fresh_file.h"
 
 namespace kv {
 
@@ -33,35 +33,39 @@ CopyResult CopyFileTo(const std::string& source, const std::string& destinationF
   struct stat sourceInfo {};
   if (::fstat(in.File.Get(), &sourceInfo) != 0) return CopyResult::Failed;
 
-  // Opened without truncating and without following a symlink in the way, so
-  // that nothing is cut short before we know what the destination is: the
-  // source itself (reached by its own name or by a hard link) is left alone,
-  // and a symlink planted under the file's name cannot redirect the copy.
-  Descriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
-                        0666));
-  if (!out.IsOpen()) return CopyResult::Failed;
+  // What already has the destination's name is looked at without following
+  // a symlink: the source itself (reached by its own name or by a hard link)
+  // is left alone, and anything but a regular file is not replaced.
   struct stat destinationInfo {};
-  if (::fstat(out.Get(), &destinationInfo) != 0) return CopyResult::Failed;
-  if (SameFile(sourceInfo, destinationInfo)) return CopyResult::SameFile;
-  if (!S_ISREG(destinationInfo.st_mode)) return CopyResult::Failed;
-
-  // A read or write that stops short (a full disk, a file size limit) makes
-  // the copy incomplete: it is a failure, not something to go on from.
-  bool whole = ::ftruncate(out.Get(), 0) == 0;
-  std::vector<std::uint8_t> block(kCopyBlockSize);
-  for (std::uint64_t offset = 0; whole;) {
-    const TransferCount read = ReadAt(in.File.Get(), offset, block);
-    if (read.Error) whole = false;
-    if (read.Count == 0) break;
-    whole = whole && !WriteAll(out.Get(), std::span(block).first(read.Count));
-    offset += read.Count;
-  }
-  whole = !out.Close() && whole;
-  if (!whole) {
-    // An incomplete copy must not be taken for the file it was copied from.
-    ::unlink(destination.c_str());
+  if (::lstat(destination.c_str(), &destinationInfo) == 0) {
+    if (SameFile(sourceInfo, destinationInfo)) return CopyResult::SameFile;
+    if (!S_ISREG(destinationInfo.st_mode)) return CopyResult::Failed;
+  } else if (errno != ENOENT) {
     return CopyResult::Failed;
   }
+
+  // The copy is made under a fresh name and takes the destination's name only
+  // once it is whole and on the disk, and the folder is synced after that
+  // rename: a move deletes its source right after, so "copied" must mean the
+  // copy survives a power cut. A copy that fails leaves whatever had the name
+  // before (an earlier copy) as it was. A read or write that stops short (a
+  // full disk, a file size limit) is a failure, not something to go on from.
+  FreshFile copy = CreateFreshFile(destinationFolder + ".kv-copy-", 0666);
+  if (copy.Error) return CopyResult::Failed;
+  std::uint64_t copied = 0;
+  bool whole = !CopyContents(in.File.Get(), copy.File.Get(), copied, kCopyBlockSize);
+  struct stat copyInfo {};
+  whole = whole && ::fstat(copy.File.Get(), &copyInfo) == 0 && static_cast<std::uint64_t>(copyInfo.st_size) == copied &&
+          copied == static_cast<std::uint64_t>(sourceInfo.st_size);
+  whole = whole && sys::FSync(copy.File.Get()) == 0;
+  whole = !copy.File.Close() && whole;
+  whole = whole && sys::Rename(copy.Path, destination) == 0;
+  if (!whole) {
+    // An incomplete copy must not be taken for the file it was copied from.
+    static_cast<void>(sys::Unlink(copy.Path));
+    return CopyResult::Failed;
+  }
+  if (SyncFolder(destinationFolder)) return CopyResult::Failed;
   return CopyResult::Copied;
 }
 

@@ -20,13 +20,14 @@ enum class [[nodiscard]] CopyResult : int {
   SameFile = -1,
   // The source cannot be opened (missing, not a regular file), the
   // destination cannot be created (a symlink or any other non-regular file in
-  // the way), or a read or write failed or stopped short; a partial copy is
-  // removed.
+  // the way), or a read, write or sync failed or stopped short, or the file
+  // changed size while it was copied; a partial copy is removed.
   Failed = 1,
 };
 
 // Copies `source` to `destinationFolder` + the file name part of `source`,
-// overwriting a file of that name. `destinationFolder` ends with "/".
+// replacing a file of that name once the copy is whole and synced.
+// `destinationFolder` ends with "/".
 CopyResult CopyFileTo(const std::string& source, const std::string& destinationFolder);
 
 // The part of `path` after its last "/" (the whole path when it has none).

@@ -1,10 +1,10 @@
 #include "actions/entry_action.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "actions/copy_file.h"
 #include "actions/extension_change.h"
+#include "platform/files/file_calls.h"
 #include "scan/macro/macro_removal.h"
 
 namespace kv {
@@ -58,14 +58,14 @@ void ActOnEntry(ReportEntry& entry, const ActionRequest& request, const ShowActi
       Show(showStep, InfectedFileAction::Move);
       // The copy is whole, so the file is safe in the destination whether or
       // not the source can go.
-      ::unlink(path.c_str());
+      static_cast<void>(sys::Unlink(path));
       entry.Flags |= ReportFlags::rfMoved;
       break;
 
     case InfectedFileAction::Delete:
       if (HasFlag(entry, ReportFlags::rfDeleted)) break;
       Show(showStep, InfectedFileAction::Delete);
-      if (NamesFileOfItsOwn(path) && ::unlink(path.c_str()) == 0) entry.Flags |= ReportFlags::rfDeleted;
+      if (NamesFileOfItsOwn(path) && sys::Unlink(path) == 0) entry.Flags |= ReportFlags::rfDeleted;
       break;
 
     case InfectedFileAction::ChangeExtension: {

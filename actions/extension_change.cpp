@@ -1,10 +1,8 @@
 #include "actions/extension_change.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "platform/files/file_calls.h"
 
 namespace kv {
 
@@ -28,18 +26,18 @@ std::string ChangedExtensionPath(const std::string& path) {
 }
 
 bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (sys::RenameNoReplace(from, to) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
 
   // A file system that cannot rename without replacing: a second name made
   // with link() fails just the same when the new name is taken. Where links
   // are not possible either, the file keeps its name rather than risk
   // replacing another one.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  if (::unlink(from.c_str()) == 0) return true;
+  if (sys::Link(from, to) != 0) return false;
+  if (sys::Unlink(from) == 0) return true;
   // The old name cannot go: take the new one back, so the file is still
   // known by the name the report shows.
-  ::unlink(to.c_str());
+  static_cast<void>(sys::Unlink(to));
   return false;
 }
 

@@ -1,10 +1,12 @@
 #include "report/log_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
 #include "platform/files/descriptor.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/file_writes.h"
 
 namespace kv {
@@ -68,11 +70,17 @@ WriteStatus CreateLog(const std::string& fileName, const ReportList& report, con
 }
 
 WriteStatus AppendLog(const std::string& fileName, const ReportList& report, const StatusWords& words) {
-  Descriptor log(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewLogMode));
+  Descriptor log(sys::Open(fileName, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewLogMode));
   if (!log.IsOpen()) return WriteStatus::Failed(fileName, {errno, std::generic_category()});
-  const std::error_code written = WriteAll(log.Get(), ReportBytes(report, words));
-  const std::error_code closed = log.Close();
-  if (written || closed) return WriteStatus::Failed(fileName, written ? written : closed);
+  struct stat before {};
+  const bool sized = ::fstat(log.Get(), &before) == 0;
+  std::error_code error = WriteAll(log.Get(), ReportBytes(report, words));
+  if (!error && sys::FSync(log.Get()) != 0) error = {errno, std::generic_category()};
+  // A report that went in part-way is taken back, so the log ends with whole
+  // lines of earlier reports instead of a cut one.
+  if (error && sized) static_cast<void>(sys::FTruncate(log.Get(), before.st_size));
+  if (const std::error_code closed = log.Close(); !error) error = closed;
+  if (error) return WriteStatus::Failed(fileName, error);
   return {};
 }
 

@@ -33,6 +33,7 @@ std::string OneLine(std::string text);
 WriteStatus CreateLog(const std::string& fileName, const ReportList& report, const StatusWords& words);
 
 // Adds the whole report at the end of `fileName`, creating it when missing.
+// A report that cannot be added whole is taken back out again.
 WriteStatus AppendLog(const std::string& fileName, const ReportList& report, const StatusWords& words);
 
 struct [[nodiscard]] LogLines {

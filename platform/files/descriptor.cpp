@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/files/file_calls.h"
+
 namespace kv {
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
@@ -23,7 +25,7 @@ void Descriptor::Reset(int fd) noexcept {
 
 std::error_code Descriptor::Close() noexcept {
   const int fd = Release();
-  if (fd < 0 || ::close(fd) == 0) return {};
+  if (fd < 0 || sys::Close(fd) == 0) return {};
   return {errno, std::generic_category()};
 }
 

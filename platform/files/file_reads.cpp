@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/files/file_calls.h"
+
 namespace kv {
 namespace {
 
@@ -41,11 +43,7 @@ OpenedFile Checked(int fd, Accept accept) {
 OpenedFile OpenExisting(int folderFd, const std::string& name, int flags, Accept accept) {
   // O_NONBLOCK keeps a FIFO under the name from holding the open until a
   // writer comes; it changes nothing for the regular files that are kept.
-  int fd;
-  do {
-    fd = ::openat(folderFd, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  return Checked(fd, accept);
+  return Checked(sys::OpenAt(folderFd, name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY), accept);
 }
 
 OpenedFile OpenExisting(const std::string& path, int access, Accept accept) {
@@ -75,8 +73,7 @@ TransferCount ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into)
   while (read.Count < into.size()) {
     const std::uint64_t at = offset + read.Count;
     if (at < offset || at > kLastOffset) break;
-    const ssize_t got = ::pread(fd, into.data() + read.Count, into.size() - read.Count, static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = sys::PRead(fd, into.data() + read.Count, into.size() - read.Count, static_cast<off_t>(at));
     if (got < 0) {
       read.Error = LastError();
       break;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/files/file_calls.h"
+
 namespace kv {
 namespace {
 
@@ -22,8 +24,8 @@ std::error_code StepFailure(ssize_t written) {
 std::error_code WriteAll(int fd, std::span<const std::uint8_t> bytes, const WriteStep& step) {
   while (!bytes.empty()) {
     errno = 0;
-    const ssize_t written = step ? step(fd, bytes.data(), bytes.size()) : ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written = step ? step(fd, bytes.data(), bytes.size()) : sys::Write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;  // a stand-in step may be interrupted too
     if (written <= 0) return StepFailure(written);
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
@@ -44,8 +46,7 @@ TransferCount WriteAt(int fd, std::uint64_t offset, std::span<const std::uint8_t
     }
     errno = 0;
     const ssize_t put =
-        ::pwrite(fd, bytes.data() + written.Count, bytes.size() - written.Count, static_cast<off_t>(at));
-    if (put < 0 && errno == EINTR) continue;
+        sys::PWrite(fd, bytes.data() + written.Count, bytes.size() - written.Count, static_cast<off_t>(at));
     if (put <= 0) {
       written.Error = StepFailure(put);
       break;

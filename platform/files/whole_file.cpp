@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
+#include <cstdlib>
 
 #include "platform/files/descriptor.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/file_reads.h"
+#include "platform/files/fresh_file.h"
 #include "platform/files/file_writes.h"
 
 namespace kv {
@@ -17,29 +19,17 @@ namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
-// A name no other writer picks: several programs (the scanner, the installer)
-// may write into the same folder.
-std::string FreshName(const std::string& folder) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::random_device random;
-  std::string name = folder + ".kv-";
-  for (int i = 0; i < 4; ++i) {
-    unsigned bits = random();
-    for (int j = 0; j < 4; ++j, bits >>= 4) name += kHex[bits & 0xF];
-  }
-  return name + ".tmp";
-}
-
-// Makes the rename itself durable. A failure here changes nothing for the
-// caller: the new contents are already in place.
-void SyncFolder(const std::string& folder) {
-  const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.IsOpen()) ::fsync(fd.Get());
+// The file a settings file or log name stands for: a symbolic link (a
+// settings file kept with the user's other dotfiles, say) stays a link, and
+// the file it leads to is the one replaced.
+std::string FileBehind(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
 }
 
 }  // namespace
@@ -84,31 +74,36 @@ FileContents ReadWholeFile(const std::string& path, std::uint64_t limit) {
   return result;
 }
 
-WriteStatus ReplaceWholeFile(const std::string& path, std::string_view bytes, unsigned newMode) {
+WriteStatus ReplaceWholeFile(const std::string& name, std::string_view bytes, unsigned newMode) {
+  const std::string path = FileBehind(name);
   const std::string folder = FolderOf(path);
-  std::string temp;
-  Descriptor fd;
-  for (int attempt = 0; attempt < 16 && !fd.IsOpen(); ++attempt) {
-    temp = FreshName(folder);
-    fd.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, newMode));
-    if (!fd.IsOpen() && errno != EEXIST) return WriteStatus::Failed(path, LastError());
-  }
-  if (!fd.IsOpen()) return WriteStatus::Failed(path, std::make_error_code(std::errc::file_exists));
+  FreshFile fresh = CreateFreshFile(folder + ".kv-", newMode);
+  if (fresh.Error) return WriteStatus::Failed(name, fresh.Error);
+  Descriptor& fd = fresh.File;
+  const std::string& temp = fresh.Path;
 
+  // The new file takes the old one's permission bits and, when the superuser
+  // writes a user's file, its owner: a save must not take a file away from
+  // the user it belonged to.
   struct stat old{};
   std::error_code error;
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd.Get(), old.st_mode & 07777) != 0) {
-    error = LastError();
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (::geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0) && sys::FChown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+      error = LastError();
+    }
+    if (!error && sys::FChmod(fd.Get(), old.st_mode & 07777) != 0) error = LastError();
   }
   if (!error) error = WriteAll(fd.Get(), bytes);
-  if (!error && ::fsync(fd.Get()) != 0) error = LastError();
+  if (!error && sys::FSync(fd.Get()) != 0) error = LastError();
   if (const std::error_code closed = fd.Close(); !error) error = closed;
-  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = LastError();
+  if (!error && sys::Rename(temp, path) != 0) error = LastError();
   if (error) {
-    ::unlink(temp.c_str());
-    return WriteStatus::Failed(path, error);
+    static_cast<void>(sys::Unlink(temp));
+    return WriteStatus::Failed(name, error);
   }
-  SyncFolder(folder);
+  // The new contents are in place whatever this answers; it only makes the
+  // rename survive a power cut.
+  static_cast<void>(SyncFolder(folder));
   return {};
 }
 

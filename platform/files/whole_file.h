@@ -41,7 +41,9 @@ struct [[nodiscard]] FileContents {
 FileContents ReadWholeFile(const std::string& path, std::uint64_t limit = kWholeFileLimit);
 
 // Replaces `path` with `bytes` as described above. A replaced file keeps its
-// permission bits; a new one gets `newMode` less the umask.
+// permission bits (and its owner, when the superuser writes it); a new one
+// gets `newMode` less the umask. When `path` is a symbolic link, the file it
+// leads to is replaced and the link stays.
 WriteStatus ReplaceWholeFile(const std::string& path, std::string_view bytes, unsigned newMode = 0666);
 
 }  // namespace kv

@@ -93,6 +93,10 @@ class CompoundDocument {
   // that scan a document that is not of this kind.
   std::size_t ReadFile(std::uint64_t offset, std::span<std::uint8_t> buffer) const;
 
+  // The open file's descriptor (-1 when closed), for keeping a backup of a
+  // document that is changed.
+  int FileDescriptor() const { return file_.Fd(); }
+
  private:
   DocumentStatus ReadWordDocument();
   std::optional<std::uint32_t> FindWordDocumentEntry();

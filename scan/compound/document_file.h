@@ -24,6 +24,7 @@ class DocumentFile {
   [[nodiscard]] bool Open(OpenedFile opened);
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
+  int Fd() const { return file_.Get(); }
 
   // Size when the file was opened; writes are kept inside it.
   std::uint64_t Size() const { return size_; }

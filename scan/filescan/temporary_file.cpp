@@ -1,9 +1,6 @@
 #include "scan/filescan/temporary_file.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <fcntl.h>
+#include "platform/files/file_calls.h"
 
 namespace kv {
 
@@ -12,7 +9,7 @@ TemporaryFile::TemporaryFile(const std::string& folder) {
   std::string pattern = folder;
   if (pattern.back() != '/') pattern += '/';
   pattern += "ZIPXXXXXX";
-  file_.Reset(::mkostemp(pattern.data(), O_CLOEXEC));
+  file_.Reset(sys::MakeTemporary(pattern));
   if (!file_.IsOpen()) return;
   created_ = true;
   path_ = std::move(pattern);
@@ -20,7 +17,7 @@ TemporaryFile::TemporaryFile(const std::string& folder) {
 
 TemporaryFile::~TemporaryFile() {
   static_cast<void>(Close());
-  if (created_) ::unlink(path_.c_str());
+  if (created_) static_cast<void>(sys::Unlink(path_));
 }
 
 bool TemporaryFile::Close() { return !file_.Close(); }

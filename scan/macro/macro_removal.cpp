@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/files/backup_copy.h"
 #include "scan/compound/compound_document.h"
 
 namespace kv {
@@ -28,14 +29,8 @@ bool BlankMacroText(CompoundDocument& document, const MacroDescriptor& macro) {
   return true;
 }
 
-}  // namespace
-
-bool RemoveMacros(const std::string& path) {
-  CompoundDocument document;
-  if (document.OpenWordDocument(path, DocumentAccess::ReadWrite) != DocumentStatus::Opened) {
-    document.CloseWordDocument();
-    return false;
-  }
+// Blanks every macro; false when a write did not go through whole.
+bool BlankMacros(CompoundDocument& document) {
   bool allWritten = true;
   do {
     // The names are blanked in the table in memory, which goes back whole below.
@@ -47,8 +42,27 @@ bool RemoveMacros(const std::string& path) {
 
   document.SetStreamPos(document.TableOffset());
   if (document.WriteStream(document.Table()) != document.Table().size()) allWritten = false;
-  document.CloseWordDocument();
   return allWritten;
+}
+
+}  // namespace
+
+bool RemoveMacros(const std::string& path) {
+  CompoundDocument document;
+  if (document.OpenWordDocument(path, DocumentAccess::ReadWrite) != DocumentStatus::Opened) {
+    document.CloseWordDocument();
+    return false;
+  }
+  const int fd = document.FileDescriptor();
+  BackupCopy backup;
+  bool cleaned = !backup.Make(path, fd);
+  if (cleaned) {
+    cleaned = BlankMacros(document) && !backup.Done(fd);
+    // A failed restore keeps the backup beside the document.
+    if (!cleaned && !backup.Path().empty()) static_cast<void>(backup.Restore(fd));
+  }
+  document.CloseWordDocument();
+  return cleaned;
 }
 
 }  // namespace kv

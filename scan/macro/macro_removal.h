@@ -3,15 +3,21 @@
 // its descriptor, but its name, its description and its text become blanks
 // of the same length, so nothing can start by itself any more and the file
 // keeps its size and layout.
+//
+// The document is changed in place, so it stays the same file (its hard
+// links, owner and permissions), but never without a synced backup beside it
+// ("<document>.kv-backup-<letters>.tmp"): a write that fails puts the backup
+// back, and a process killed half-way leaves the backup for the user.
 
 #include <string>
 
 namespace kv {
 
 // True when the document opened as a Word 6/7 document with a command table
-// and every write went through whole. A write that fails or stops short (the
-// disk, or a text that runs past its stream) makes the answer false, so that
-// a document is never taken for cleaned when part of a macro may be left.
+// and every write went through whole and reached the disk. A write that fails
+// or stops short (the disk, or a text that runs past its stream) makes the
+// answer false and the document is put back as it was, so that it is never
+// taken for cleaned when part of a macro may be left, nor left half-written.
 [[nodiscard]] bool RemoveMacros(const std::string& path);
 
 }  // namespace kv

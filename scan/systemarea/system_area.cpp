@@ -7,6 +7,7 @@
 
 #include "catalogue/message_numbers.h"
 #include "engine/signature_matcher.h"
+#include "platform/files/file_calls.h"
 #include "platform/process/process.h"
 
 namespace kv {
@@ -46,7 +47,7 @@ std::size_t RunSectorReader(ScanContext& context, const std::string& driveRoot, 
   const std::string output = context.programFolder + kSectorReaderOutput;
   // The file of an earlier check (perhaps of another drive) must not pass for
   // this drive's sectors when the reader ends without writing a new one.
-  ::unlink(output.c_str());
+  static_cast<void>(sys::Unlink(output));
 
   const ProcessResult run = RunProcess({reader, driveRoot}, context.programFolder, access.ReaderTimeout,
                                        [&context] { context.callbacks.PumpEvents(); });

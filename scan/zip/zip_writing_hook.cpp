@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/files/file_writes.h"
+#include "platform/files/file_calls.h"
 
 namespace kv {
 
@@ -16,7 +17,7 @@ bool ZipWritingHook::FlushWindow(const ZipWindow& window) {
 
 bool ZipWritingHook::EndMember() {
   const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-  if (end < 0 || ::ftruncate(fd_, end) != 0) {
+  if (end < 0 || sys::FTruncate(fd_, end) != 0) {
     failed_ = true;
     return false;
   }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/freespace/free_space.h"
+#include "platform/files/file_calls.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/registry.h"
 
@@ -14,7 +15,7 @@ InstallerServices DefaultInstallerServices() {
   services.RegistryFile = DefaultRegistryFile();
   services.Menus = DefaultMenuLocations();
   services.FreeSpace = FreeBytesFor;
-  services.Write = [](int fd, const void* data, std::size_t count) { return ::write(fd, data, count); };
+  services.Write = sys::Write;
   services.Start = StartDetached;
   return services;
 }

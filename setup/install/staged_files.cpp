@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+
+#include "platform/files/file_calls.h"
+#include "platform/files/fresh_file.h"
 
 namespace kv {
 
@@ -23,7 +25,7 @@ StagedFiles::~StagedFiles() { Discard(); }
 
 std::error_code StagedFiles::MakeTemporary(std::string& path, Descriptor& file) const {
   path = folder_ + kTemporaryPattern;
-  file.Reset(::mkostemp(path.data(), O_CLOEXEC));
+  file.Reset(sys::MakeTemporary(path));
   if (!file.IsOpen()) {
     path.clear();
     return LastError();
@@ -38,10 +40,10 @@ StagedFiles::Stage StagedFiles::Begin(const std::string& targetName, mode_t mode
     stage.Error = error;
     return stage;
   }
-  if (::fchmod(stage.File.Get(), mode) != 0) {
+  if (sys::FChmod(stage.File.Get(), mode) != 0) {
     stage.Error = LastError();
     stage.File.Reset();
-    ::unlink(temporary.c_str());
+    static_cast<void>(sys::Unlink(temporary));
     return stage;
   }
   files_.push_back({folder_ + targetName, temporary, {}, State::Staged});
@@ -50,7 +52,7 @@ StagedFiles::Stage StagedFiles::Begin(const std::string& targetName, mode_t mode
 
 std::error_code StagedFiles::Finish(Descriptor& file) {
   std::error_code error;
-  if (::fsync(file.Get()) != 0) error = LastError();
+  if (sys::FSync(file.Get()) != 0) error = LastError();
   if (const std::error_code closed = file.Close(); !error) error = closed;
   return error;
 }
@@ -67,9 +69,9 @@ std::error_code StagedFiles::Commit(std::string& failedTarget) {
         return error;
       }
       placeholder.Reset();
-      if (::rename(file.Target.c_str(), file.Backup.c_str()) != 0) {
+      if (sys::Rename(file.Target, file.Backup) != 0) {
         const std::error_code error = LastError();
-        ::unlink(file.Backup.c_str());
+        static_cast<void>(sys::Unlink(file.Backup));
         file.Backup.clear();
         failedTarget = file.Target;
         Undo();
@@ -82,7 +84,7 @@ std::error_code StagedFiles::Commit(std::string& failedTarget) {
       Undo();
       return error;
     }
-    if (::rename(file.Temporary.c_str(), file.Target.c_str()) != 0) {
+    if (sys::Rename(file.Temporary, file.Target) != 0) {
       const std::error_code error = LastError();
       failedTarget = file.Target;
       Undo();
@@ -90,9 +92,9 @@ std::error_code StagedFiles::Commit(std::string& failedTarget) {
     }
     file.Progress = State::Placed;
   }
-  if (const Descriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder.IsOpen()) {
-    ::fsync(folder.Get());
-  }
+  // The files are in place whatever this answers; it only makes the renames
+  // survive a power cut.
+  static_cast<void>(SyncFolder(folder_));
   return {};
 }
 
@@ -102,16 +104,16 @@ void StagedFiles::Undo() {
     switch (file->Progress) {
       case State::Placed:
         if (file->Backup.empty())
-          ::unlink(file->Target.c_str());
+          static_cast<void>(sys::Unlink(file->Target));
         else
-          ::rename(file->Backup.c_str(), file->Target.c_str());
+          static_cast<void>(sys::Rename(file->Backup, file->Target));
         break;
       case State::BackedUp:
-        ::rename(file->Backup.c_str(), file->Target.c_str());
-        ::unlink(file->Temporary.c_str());
+        static_cast<void>(sys::Rename(file->Backup, file->Target));
+        static_cast<void>(sys::Unlink(file->Temporary));
         break;
       case State::Staged:
-        ::unlink(file->Temporary.c_str());
+        static_cast<void>(sys::Unlink(file->Temporary));
         break;
     }
   }
@@ -120,7 +122,7 @@ void StagedFiles::Undo() {
 
 void StagedFiles::Keep() {
   for (const File& file : files_) {
-    if (!file.Backup.empty()) ::unlink(file.Backup.c_str());
+    if (!file.Backup.empty()) static_cast<void>(sys::Unlink(file.Backup));
   }
   files_.clear();
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/file_writes.h"
 #include "update/ftp/ftp_data_address.h"
 #include "update/ftp/ftp_reply.h"
@@ -154,7 +155,7 @@ bool FtpSession::FtpReadDataLine(std::string& line, std::size_t size) {
 FtpFileResult FtpSession::FtpReceiveFile(const std::string& path, std::uint64_t sizeLimit) {
   byteSum_ = 0;
   byteCount_ = 0;
-  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  Descriptor file(sys::Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (!file.IsOpen()) return FtpFileResult::NotCreated;
   if (!data_) return FtpFileResult::Received;
   bool writeFailed = false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/files/descriptor.h"
+#include "platform/files/file_calls.h"
 #include "scan/zip/zip_writing_hook.h"
 #include "update/upgrade/member_names.h"
 
@@ -33,7 +34,7 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 StagedUnpack::~StagedUnpack() {
-  for (const Staged& file : staged_) ::unlink(file.temporary.c_str());
+  for (const Staged& file : staged_) static_cast<void>(sys::Unlink(file.temporary));
 }
 
 std::int32_t StagedUnpack::Stage(ZipEntry& entry) {
@@ -42,7 +43,7 @@ std::int32_t StagedUnpack::Stage(ZipEntry& entry) {
   file.name = entry.Name;
   file.target = folder_ + entry.Name;
   std::string pattern = FolderOf(file.target) + ".kvupgrade-XXXXXX";
-  Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  Descriptor fd(sys::MakeTemporary(pattern));
   if (!fd.IsOpen()) return kStageNoTempFile;
   file.temporary = pattern;
   staged_.push_back(file);  // removed again by the destructor unless committed
@@ -50,7 +51,7 @@ std::int32_t StagedUnpack::Stage(ZipEntry& entry) {
   ZipWritingHook hook(fd.Get());
   const ZipExtractResult extracted = ZipExtract(entry, hook);
   if (extracted != ZipExtractResult::Ok) return static_cast<std::int32_t>(extracted);
-  if (::fchmod(fd.Get(), NewFileMode(entry, file.target)) != 0 || ::fsync(fd.Get()) != 0) return kStageNotWritten;
+  if (sys::FChmod(fd.Get(), NewFileMode(entry, file.target)) != 0 || sys::FSync(fd.Get()) != 0) return kStageNotWritten;
   if (fd.Close()) return kStageNotWritten;
   return kStaged;
 }
@@ -66,7 +67,7 @@ bool StagedUnpack::Commit(std::string& failedName, std::int32_t& result) {
   }
   while (!staged_.empty()) {
     const Staged& file = staged_.front();
-    if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+    if (sys::Rename(file.temporary, file.target) != 0) {
       failedName = file.name;
       result = kStageNotReplaced;
       return false;
