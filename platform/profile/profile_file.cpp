@@ -34,12 +34,21 @@ bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool 
 
 WriteStatus ProfileFile::WriteString(std::string_view section, std::string_view key,
                                      std::string_view value) const {
+  const Value one[] = {{section, key, std::string(value)}};
+  return WriteStrings(one);
+}
+
+WriteStatus ProfileFile::WriteStrings(std::span<const Value> values) const {
   const FileContents file = ReadWholeFile(path_);
   if (file.Error && file.Error != std::errc::no_such_file_or_directory) {
     return WriteStatus::Failed(path_, file.Error);
   }
   ProfileText text(file.Bytes);
-  if (const std::error_code error = text.Set(section, key, value)) return WriteStatus::Failed(path_, error);
+  for (const Value& value : values) {
+    if (const std::error_code error = text.Set(value.Section, value.Key, value.Text)) {
+      return WriteStatus::Failed(path_, error);
+    }
+  }
   return ReplaceWholeFile(path_, text.Text());
 }
 

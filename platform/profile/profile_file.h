@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,15 @@ class ProfileFile {
   WriteStatus WriteInteger(std::string_view section, std::string_view key, std::int32_t value) const;
   // "1" or "0".
   WriteStatus WriteBool(std::string_view section, std::string_view key, bool value) const;
+
+  struct Value {
+    std::string_view Section;
+    std::string_view Key;
+    std::string Text;
+  };
+  // Sets the keys in order with one replacement of the file, so that it holds
+  // either all of them or none (the file as it was).
+  WriteStatus WriteStrings(std::span<const Value> values) const;
 
  private:
   std::string path_;

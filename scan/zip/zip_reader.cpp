@@ -50,16 +50,23 @@ bool FindEndRecord(ZipEntry& entry) {
 // header or name that lies (partly) past the end of the file leaves what could
 // not be read empty; DataPos then lies past the end too, so the member decodes
 // to nothing.
+//
+// A header that cannot be read because the disk fails is different: the data
+// after it is there, but not where an empty header says. DataPos is then put
+// at the end of the file, so that the member decodes to nothing instead of to
+// its header bytes taken as stored data.
 void ReadLocalHeader(ZipEntry& entry) {
   const std::uint64_t at = entry.Central.LocalHeaderOffset;
   std::array<std::uint8_t, kZipLocalHeaderSize> bytes{};
-  entry.Local = ReadExactlyAt(entry.Archive.Get(), at, bytes) ? DecodeLocalHeader(bytes) : ZipLocalHeader{};
+  const TransferCount header = ReadAt(entry.Archive.Get(), at, bytes);
+  entry.Local = header.Count == bytes.size() ? DecodeLocalHeader(bytes) : ZipLocalHeader{};
   entry.Name.assign(entry.Local.NameLength, '\0');
   auto* name = reinterpret_cast<std::uint8_t*>(entry.Name.data());
   if (!ReadExactlyAt(entry.Archive.Get(), at + kZipLocalHeaderSize, {name, entry.Name.size()})) {
     entry.Name.clear();
   }
   entry.DataPos = at + kZipLocalHeaderSize + entry.Local.NameLength + entry.Local.ExtraLength;
+  if (header.Error) entry.DataPos = entry.ArchiveSize;
 }
 
 // Reads the central header at DirectoryPos and the member's local header.

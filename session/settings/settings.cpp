@@ -62,10 +62,13 @@ std::vector<WriteStatus> SaveSettings(const SettingsLocation& where, const Setti
   const std::string folder = where.SettingsFolder();
   std::vector<WriteStatus> failures;
   Note(failures, WriteListFile(folder + kResourceListFile, settings.Resources));
-  Note(failures, ini.WriteBool("Internet", "Active", settings.InternetActive));
-  Note(failures, ini.WriteBool("Timer", "Active", settings.TimerActive));
-  Note(failures, ini.WriteBool("SaveLog", "Active", settings.SaveLog));
-  Note(failures, ini.WriteString("LogFile", "Active", settings.LogFileName));
+  // The keys go in with one replacement of the file, so that a save that
+  // fails leaves the old settings file rather than a mix of old and new keys.
+  const ProfileFile::Value keys[] = {{"Internet", "Active", settings.InternetActive ? "1" : "0"},
+                                     {"Timer", "Active", settings.TimerActive ? "1" : "0"},
+                                     {"SaveLog", "Active", settings.SaveLog ? "1" : "0"},
+                                     {"LogFile", "Active", settings.LogFileName}};
+  Note(failures, ini.WriteStrings(keys));
   Note(failures, WriteListFile(folder + kDownloadListFile, settings.DownloadFolders));
   return failures;
 }

@@ -69,10 +69,11 @@ Settings LoadSettings(const SettingsLocation& where, std::uint16_t unsetLanguage
 ResourceList LoadResourceList(const SettingsLocation& where);
 
 // Writes "List.cfg", then the keys "Internet"/"Active", "Timer"/"Active",
-// "SaveLog"/"Active" and "LogFile"/"Active", then "auto.cfg". A write that
-// fails does not stop the others, so one file in the way loses nothing else.
-// Returns the failures in the order written, one per file (the four keys
-// share the settings file); empty when everything was written.
+// "SaveLog"/"Active" and "LogFile"/"Active" (in one replacement of the
+// settings file), then "auto.cfg". A write that fails does not stop the
+// others, so one file in the way loses nothing else; each file is always
+// either its old or its new self. Returns the failures in the order written,
+// one per file; empty when everything was written.
 std::vector<WriteStatus> SaveSettings(const SettingsLocation& where, const Settings& settings);
 
 }  // namespace kv

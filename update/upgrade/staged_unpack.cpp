@@ -77,4 +77,27 @@ bool StagedUnpack::Commit(std::string& failedName, std::int32_t& result) {
   return true;
 }
 
+std::optional<UnpackFailure> UnpackArchive(const std::string& archivePath, const std::string& programFolder,
+                                           ZipEntry& entry, const std::function<void(const std::string&)>& staged) {
+  const std::string archiveName = archivePath.substr(archivePath.rfind('/') + 1);
+  ZipOpen(archivePath, entry);
+  if (static_cast<std::int32_t>(entry.Status) < 0) return UnpackFailure{archiveName, static_cast<std::int32_t>(entry.Status)};
+  StagedUnpack unpack(programFolder);
+  while (entry.Status == ZipStatus::Ok) {
+    const std::string name = entry.Name;
+    if (const std::int32_t result = unpack.Stage(entry); result != kStaged) {
+      ZipClose(entry);
+      return UnpackFailure{name, result};
+    }
+    if (staged) staged(name);
+    ZipNext(entry);
+  }
+  const ZipStatus walk = entry.Status;
+  ZipClose(entry);
+  if (walk != ZipStatus::NoMoreMembers) return UnpackFailure{archiveName, static_cast<std::int32_t>(walk)};
+  UnpackFailure failure;
+  if (!unpack.Commit(failure.Name, failure.Result)) return failure;
+  return std::nullopt;
+}
+
 }  // namespace kv

@@ -17,6 +17,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,5 +62,20 @@ class StagedUnpack {
   std::string folder_;
   std::vector<Staged> staged_;
 };
+
+// Why UnpackArchive stopped: the member (or the archive's own name) and the
+// number of a ZipStatus, a ZipExtractResult or a kStage code.
+struct UnpackFailure {
+  std::string Name;
+  std::int32_t Result = 0;
+};
+
+// Stages every member of the archive `archivePath` for `programFolder` and,
+// when all of them are staged, commits them. An archive whose walk ends
+// before its last member (a read that fails half-way) is a failure, not a
+// shorter archive. `staged` hears each member's name once it is staged.
+// Empty when everything is in place.
+std::optional<UnpackFailure> UnpackArchive(const std::string& archivePath, const std::string& programFolder,
+                                           ZipEntry& entry, const std::function<void(const std::string&)>& staged);
 
 }  // namespace kv

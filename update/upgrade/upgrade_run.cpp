@@ -233,29 +233,15 @@ bool Upgrade::Unpack(UpgradeOutcome& outcome) {
   ZipEntry entry;
   entry.Budget = &budget;
   entry.Pump = [this] { page_.ProcessEvents(); };
-  ZipOpen(folder_ + kArchiveName, entry);
-  if (static_cast<std::int32_t>(entry.Status) < 0) {
-    MemberFailed(kArchiveName, static_cast<std::int32_t>(entry.Status), outcome);
-    return false;
-  }
-  StagedUnpack staged(folder_);
-  while (entry.Status == ZipStatus::Ok) {
-    const std::string name = entry.Name;
-    const std::int32_t result = staged.Stage(entry);
-    if (result != kStaged) {
-      MemberFailed(name, result, outcome);
-      ZipClose(entry);
-      return false;
+  const std::optional<UnpackFailure> failed =
+      UnpackArchive(folder_ + kArchiveName, folder_, entry,
+                    [this](const std::string& name) { page_.AddMemoLine("FILE: " + name + " OK"); });
+  if (failed) {
+    MemberFailed(failed->Name, failed->Result, outcome);
+    if (failed->Result == kStageNotReplaced) {
+      outcome.Reason = "member " + failed->Name + " could not replace its file (error " +
+                       std::to_string(failed->Result) + ")";
     }
-    page_.AddMemoLine("FILE: " + name + " OK");
-    ZipNext(entry);
-  }
-  ZipClose(entry);
-  std::string failedName;
-  std::int32_t result = 0;
-  if (!staged.Commit(failedName, result)) {
-    MemberFailed(failedName, result, outcome);
-    outcome.Reason = "member " + failedName + " could not replace its file (error " + std::to_string(result) + ")";
     return false;
   }
   return true;
