@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <stdexcept>
 
 namespace kv {
@@ -36,6 +37,7 @@ const char* FaultKindName(FaultKind kind) {
     case FaultKind::NoSpace: return "ENOSPC";
     case FaultKind::Interrupted: return "EINTR";
     case FaultKind::ShortWrite: return "short write";
+    case FaultKind::Killed: return "SIGKILL";
   }
   return "?";
 }
@@ -60,6 +62,9 @@ int FaultPlan::Next(FileCall call, bool& shortWrite) {
     case FaultKind::ShortWrite:
       fired_ = call == FileCall::Write;
       shortWrite = fired_;
+      return 0;
+    case FaultKind::Killed:
+      ::raise(SIGKILL);
       return 0;
   }
   return 0;

@@ -21,6 +21,7 @@ enum class FaultKind {
   NoSpace,      // ENOSPC
   Interrupted,  // EINTR: the layer retries the call, so nothing may change
   ShortWrite,   // a write moves only part of its bytes (other calls go through)
+  Killed,       // the process is killed (SIGKILL) just before the call: a crash
 };
 
 const char* FileCallName(FileCall call);

@@ -51,6 +51,7 @@ struct FaultTally {
   std::size_t Worked = 0;    // of them, it worked all the same (a retried call, a harmless failure)
 };
 
+// The failures (a crash, FaultKind::Killed, is for the crash tests).
 inline constexpr FaultKind kEveryFaultKind[] = {FaultKind::IoError, FaultKind::NoSpace, FaultKind::Interrupted,
                                                 FaultKind::ShortWrite};
 

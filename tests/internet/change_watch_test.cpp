@@ -144,7 +144,7 @@ TEST(ChangeWatch, AFolderThatCannotBeWatchedGivesNoWatch) {
 }
 
 TEST(ChangeWatch, AFolderWithoutAccessGivesNoWatch) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser has access everywhere";
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser has access everywhere (unprivileged_cases runs this as an ordinary user)";
   test::ScratchFolder folder;
   MakeFolder(folder / "closed");
   ::chmod((folder / "closed").c_str(), 0);

@@ -103,7 +103,7 @@ TEST(ReplaceWholeFile, WriteFailingHalfWayKeepsTheOldFile) {
 }
 
 TEST(ReplaceWholeFile, ReadOnlyFolderIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders (unprivileged_cases runs this as an ordinary user)";
   ScratchFolder folder;
   folder.Write("a.cfg", "old");
   ASSERT_EQ(::chmod(folder.Folder().c_str(), 0500), 0);
