@@ -266,6 +266,23 @@ TEST(FileFaults, ActionsOnInfectedFilesNeverLoseTheFile) {
   }
 }
 
+// A kill or a power cut right after a move deletes its source must find the
+// copy on the disk: the copy is synced, renamed into place, and the folder
+// synced, all before the source goes.
+TEST(FileFaults, AMoveSyncsTheCopyAndItsFolderBeforeTheSourceGoes) {
+  ScratchFolder folder("kvfault");
+  InfectedFileAction move(kv::InfectedFileAction::Move);
+  move.Prepare(folder);
+  FaultPlan counting;
+  {
+    const FaultPlan::Installed installed(counting);
+    ASSERT_TRUE(move.Run(folder));
+  }
+  std::string calls;
+  for (const FileCall call : counting.Calls()) calls += std::string(FileCallName(call)) + " ";
+  EXPECT_THAT(calls, testing::EndsWith("fsync close rename open fsync unlink "));
+}
+
 // ---- macro removal ------------------------------------------------------
 
 class MacroClean : public FaultScenario {
