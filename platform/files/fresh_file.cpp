@@ -45,6 +45,16 @@ FreshFile CreateFreshFile(const std::string& nameStart, unsigned mode) {
   return fresh;
 }
 
+std::error_code LinkUnderFreshName(const std::string& path, const std::string& nameStart, std::string& name) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    name = nameStart + RandomLetters() + ".tmp";
+    if (sys::Link(path, name) == 0) return {};
+    if (errno != EEXIST) break;
+  }
+  name.clear();
+  return errno == EEXIST ? std::make_error_code(std::errc::file_exists) : LastError();
+}
+
 std::error_code SyncFolder(const std::string& folder) {
   const Descriptor fd(sys::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsOpen() || sys::FSync(fd.Get()) != 0) return LastError();

@@ -26,6 +26,12 @@ struct [[nodiscard]] FreshFile {
 // ending in "/" and the start of a file name, so the file is in that folder.
 FreshFile CreateFreshFile(const std::string& nameStart, unsigned mode);
 
+// Gives the file `path` a second name, `nameStart` followed by random letters
+// and ".tmp", in `name`: a file about to be replaced by a rename stays
+// reachable under it until the replacement is over.
+[[nodiscard]] std::error_code LinkUnderFreshName(const std::string& path, const std::string& nameStart,
+                                                 std::string& name);
+
 // Flushes a folder's entries (renames, new names, removals) to the disk.
 [[nodiscard]] std::error_code SyncFolder(const std::string& folder);
 

@@ -451,15 +451,16 @@ class UpgradeUnpack : public FaultScenario {
   }
 
   void Check(const ScratchFolder& folder, const FaultRun& run) override {
-    EXPECT_THAT(Contents(folder / "program/karvelon"), AnyOf(Eq("old program"), Eq("new program")));
-    EXPECT_THAT(Contents(folder / "program/DATA/virus.db"), AnyOf(Eq("old signatures"), Eq("new signatures")));
-    const std::string language = Contents(folder / "program/langua.ge");
-    EXPECT_TRUE(language == "<none>" || language == MemberText());
+    // The program folder all old or all new, never a mix.
+    const std::string program = Contents(folder / "program/karvelon") + "|" +
+                                Contents(folder / "program/DATA/virus.db") + "|" +
+                                (Contents(folder / "program/langua.ge") == MemberText() ? "new" : Contents(folder / "program/langua.ge").substr(0, 20));
+    EXPECT_THAT(program, AnyOf(Eq("old program|old signatures|<none>"), Eq("new program|new signatures|new")));
     ExpectNoLeftovers(folder, run);
   }
 };
 
-TEST(FileFaults, AnUpgradeReplacesEachFileWholeOrNotAtAll) {
+TEST(FileFaults, AnUpgradeIsAllOrNothing) {
   UpgradeUnpack scenario;
   DriveFaults("upgrade: unpack", scenario);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/files/descriptor.h"
 #include "platform/files/file_calls.h"
+#include "platform/files/fresh_file.h"
 #include "scan/zip/zip_writing_hook.h"
 #include "update/upgrade/member_names.h"
 
@@ -26,10 +27,6 @@ mode_t NewFileMode(const ZipEntry& entry, const std::string& target) {
   return 0644;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return path.substr(0, slash + 1);
-}
 
 }  // namespace
 
@@ -65,16 +62,46 @@ bool StagedUnpack::Commit(std::string& failedName, std::int32_t& result) {
       return false;
     }
   }
-  while (!staged_.empty()) {
-    const Staged& file = staged_.front();
-    if (sys::Rename(file.temporary, file.target) != 0) {
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    Staged& file = staged_[i];
+    struct stat target {};
+    if (::lstat(file.target.c_str(), &target) != 0) continue;
+    if (LinkUnderFreshName(file.target, FolderOf(file.target) + ".kvupgrade-old-", file.old)) {
+      Undo(0);
       failedName = file.name;
       result = kStageNotReplaced;
       return false;
     }
-    staged_.erase(staged_.begin());
   }
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    if (sys::Rename(staged_[i].temporary, staged_[i].target) != 0) {
+      Undo(i);
+      failedName = staged_[i].name;
+      result = kStageNotReplaced;
+      return false;
+    }
+  }
+  for (const Staged& file : staged_) {
+    if (!file.old.empty()) static_cast<void>(sys::Unlink(file.old));
+  }
+  staged_.clear();
   return true;
+}
+
+void StagedUnpack::Undo(std::size_t failed) {
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    Staged& file = staged_[i];
+    if (i < failed) {
+      // Replaced already: the old file goes back, or the new one goes when
+      // there was none.
+      if (file.old.empty()) {
+        static_cast<void>(sys::Unlink(file.target));
+      } else if (sys::Rename(file.old, file.target) == 0) {
+        file.old.clear();
+      }
+    }
+    if (!file.old.empty() && sys::Unlink(file.old) == 0) file.old.clear();
+  }
 }
 
 std::optional<UnpackFailure> UnpackArchive(const std::string& archivePath, const std::string& programFolder,

@@ -12,7 +12,9 @@
 //
 // Before the first rename every target is checked to be something a rename can
 // replace (not a folder), so the renames themselves only fail on faults of the
-// file system; one that fails then stops the rest.
+// file system. For that case every file that is replaced keeps a second,
+// hidden name until all renames are done: a rename that fails puts back the
+// files replaced before it, so the program folder is all old or all new.
 
 #include <sys/types.h>
 
@@ -57,7 +59,11 @@ class StagedUnpack {
     std::string name;
     std::string temporary;
     std::string target;
+    std::string old;  // the second name of the file replaced, while committing
   };
+
+  // Puts back the files replaced before `failed` and removes the second names.
+  void Undo(std::size_t failed);
 
   std::string folder_;
   std::vector<Staged> staged_;
