@@ -19,6 +19,8 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 
 std::error_code BackupCopy::Make(const std::string& path, int fd) {
   FreshFile backup = CreateFreshFile(path + ".kv-backup-", 0600);
+  // A file name near the longest allowed leaves no room for the mark.
+  if (backup.Error == std::errc::filename_too_long) backup = CreateFreshFile(FolderOf(path) + ".kv-backup-", 0600);
   if (backup.Error) return backup.Error;
   std::uint64_t copied = 0;
   std::error_code error = CopyContents(fd, backup.File.Get(), copied);

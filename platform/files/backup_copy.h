@@ -25,8 +25,9 @@ class BackupCopy {
   BackupCopy& operator=(const BackupCopy&) = delete;
 
   // Copies the whole of `fd`, the open file `path`, to a new file beside it
-  // ("<path>.kv-backup-<letters>.tmp", readable by its owner only) and syncs
-  // the copy and its folder.
+  // ("<path>.kv-backup-<letters>.tmp", or ".kv-backup-<letters>.tmp" when
+  // the name would be too long; readable by its owner only) and syncs the
+  // copy and its folder.
   [[nodiscard]] std::error_code Make(const std::string& path, int fd);
 
   // The change is complete: syncs `fd`, then removes the backup. When the

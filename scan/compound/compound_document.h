@@ -96,6 +96,8 @@ class CompoundDocument {
   // The open file's descriptor (-1 when closed), for keeping a backup of a
   // document that is changed.
   int FileDescriptor() const { return file_.Fd(); }
+  // The first read or write the disk refused since the document was opened.
+  std::error_code DiskError() const { return file_.DiskError(); }
 
  private:
   DocumentStatus ReadWordDocument();

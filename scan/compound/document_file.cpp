@@ -22,17 +22,22 @@ bool DocumentFile::Open(OpenedFile opened) {
 void DocumentFile::Close() {
   file_.Reset();
   size_ = 0;
+  diskError_.clear();
 }
 
 std::size_t DocumentFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
   if (!IsOpen()) return 0;
-  return kv::ReadAt(file_.Get(), offset, buffer).Count;
+  const TransferCount read = kv::ReadAt(file_.Get(), offset, buffer);
+  if (read.Error && !diskError_) diskError_ = read.Error;
+  return read.Count;
 }
 
 std::size_t DocumentFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
   if (!IsOpen() || offset >= size_) return 0;
   const std::size_t allowed = static_cast<std::size_t>(std::min<std::uint64_t>(data.size(), size_ - offset));
-  return kv::WriteAt(file_.Get(), offset, data.first(allowed)).Count;
+  const TransferCount written = kv::WriteAt(file_.Get(), offset, data.first(allowed));
+  if (written.Error && !diskError_) diskError_ = written.Error;
+  return written.Count;
 }
 
 }  // namespace kv

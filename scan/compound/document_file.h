@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <system_error>
 
 #include "platform/files/descriptor.h"
 #include "platform/files/file_reads.h"
@@ -33,9 +34,14 @@ class DocumentFile {
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const;
   std::size_t WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data);
 
+  // The first error the system reported for a read or a write since the file
+  // was opened: a transfer cut short by the disk, not by the end of the file.
+  std::error_code DiskError() const { return diskError_; }
+
  private:
   Descriptor file_;
   std::uint64_t size_ = 0;
+  mutable std::error_code diskError_;
 };
 
 }  // namespace kv

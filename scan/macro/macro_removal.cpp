@@ -55,14 +55,20 @@ bool RemoveMacros(const std::string& path) {
   }
   const int fd = document.FileDescriptor();
   BackupCopy backup;
-  bool cleaned = !backup.Make(path, fd);
-  if (cleaned) {
-    cleaned = BlankMacros(document) && !backup.Done(fd);
-    // A failed restore keeps the backup beside the document.
-    if (!cleaned && !backup.Path().empty()) static_cast<void>(backup.Restore(fd));
+  if (backup.Make(path, fd)) {
+    document.CloseWordDocument();
+    return false;
   }
+  const bool whole = BlankMacros(document);
+  // A text cut short by the document itself (it claims more than its stream
+  // holds) leaves the rest blanked: the answer is false, but what could be
+  // disarmed stays disarmed. A read or write the disk refused, or a sync that failed,
+  // puts the document back as it was; should that fail too, the backup stays
+  // beside it.
+  const bool onDisk = !document.DiskError() && !backup.Done(fd);
+  if (!onDisk && !backup.Path().empty()) static_cast<void>(backup.Restore(fd));
   document.CloseWordDocument();
-  return cleaned;
+  return whole && onDisk;
 }
 
 }  // namespace kv

@@ -14,10 +14,11 @@
 namespace kv {
 
 // True when the document opened as a Word 6/7 document with a command table
-// and every write went through whole and reached the disk. A write that fails
-// or stops short (the disk, or a text that runs past its stream) makes the
-// answer false and the document is put back as it was, so that it is never
-// taken for cleaned when part of a macro may be left, nor left half-written.
+// and every write went through whole and reached the disk. A write that stops
+// short (a text that runs past its stream) makes the answer false, so that a
+// document is never taken for cleaned when part of a macro may be left; a
+// write or sync the disk refuses also puts the document back as it was, so it
+// is never left half-written.
 [[nodiscard]] bool RemoveMacros(const std::string& path);
 
 }  // namespace kv
