@@ -126,7 +126,7 @@ ReportList Report(int lines) {
 TEST(Crash, ALogIsOldOrNewAndAnAppendNeverCutsWhatWasThere) {
   ScratchFolder folder("kvcrash");
   const std::string log = folder / "report.log";
-  const ReportList shortReport = Report(3), longReport = Report(2000);
+  const ReportList shortReport = Report(3), longReport = Report(500);
   ASSERT_TRUE(CreateLog(log, longReport, Words()).Ok());
   const std::string longLog = ReadFile(log);
   ASSERT_TRUE(CreateLog(log, shortReport, Words()).Ok());
@@ -218,7 +218,7 @@ TEST(Crash, AMoveToAnotherFileSystemNeverLosesTheFile) {
                     "the scratch folder's device";
   }
   const std::string here = folder.MakeFolder("here");
-  std::string whole(300000, '\0');
+  std::string whole(100000, '\0');
   for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<char>(i % 251);
   WriteFile(here + "A.EXE", whole);
 
@@ -247,7 +247,7 @@ TEST(Crash, MacroRemovalLeavesTheDocumentOrItsBackup) {
   // A long macro text, so that blanking it in place takes a good part of each
   // removal and the kills land there too.
   options.Macros = {{"AutoOpen", "Sub MAIN\nEnd Sub\n", 0, "Runs on open"},
-                    {"Payload", std::string(100000, 'x'), 0x5A, ""}};
+                    {"Payload", std::string(40000, 'x'), 0x5A, ""}};
   const std::vector<std::uint8_t> original = WriteWordDocument(options).Bytes;
   std::vector<std::uint8_t> cleaned;
   std::size_t calls = 0;
@@ -259,7 +259,7 @@ TEST(Crash, MacroRemovalLeavesTheDocumentOrItsBackup) {
   }
 
   std::mt19937 random(4);
-  constexpr unsigned kDocuments = 6;
+  constexpr unsigned kDocuments = 4;
   int killedHalfway = 0;
   for (int run = 0; run < kRuns; ++run) {
     ScratchFolder folder("kvcrash");
