@@ -6,8 +6,8 @@
 // fails the way the plan says, and every other call goes through untouched.
 //
 // Nothing else in the programs installs a plan; with none installed the file
-// calls cost one pointer test each. One plan at a time, for one thread: the
-// counting is not meant to be shared between threads.
+// calls cost one atomic pointer load each. One plan at a time, for one thread:
+// the counting is not meant to be shared between threads.
 
 #include <cstddef>
 #include <vector>
