@@ -96,9 +96,9 @@ TEST(Crash, SettingsSaveLeavesEachFileOldOrNew) {
   b.LogFileName = "/home/user/b.log";
   b.TimerActive = b.InternetActive = true;
   // The files each set of settings gives.
-  ASSERT_TRUE(SaveSettings(where, b).Ok());
+  ASSERT_TRUE(SaveSettings(where, b).empty());
   const std::string listB = folder.Read("List.cfg"), iniB = folder.Read("KARVELON.INI"), autoB = folder.Read("auto.cfg");
-  ASSERT_TRUE(SaveSettings(where, a).Ok());
+  ASSERT_TRUE(SaveSettings(where, a).empty());
   const std::string listA = folder.Read("List.cfg"), iniA = folder.Read("KARVELON.INI"), autoA = folder.Read("auto.cfg");
 
   const std::size_t calls = CallsOf([&] { static_cast<void>(SaveSettings(where, a)); });

@@ -74,7 +74,7 @@ class SettingsSave : public FaultScenario {
     settings.LogFileName = "/home/user/report.log";
     settings.Resources = {"/", "/mnt/usb/"};
     settings.DownloadFolders = {"/tmp/in/"};
-    return SaveSettings({folder.Folder(), folder / "KARVELON.INI"}, settings).Ok();
+    return SaveSettings({folder.Folder(), folder / "KARVELON.INI"}, settings).empty();
   }
 
   std::string Outcome(const ScratchFolder& folder) override {
@@ -88,13 +88,10 @@ class SettingsSave : public FaultScenario {
     EXPECT_THAT(list, AnyOf(Eq(kOldList), Eq(newList_)));
     EXPECT_THAT(ini, AnyOf(Eq(kOldIni), Eq(newIni_)));
     EXPECT_THAT(autoList, AnyOf(Eq(kOldAuto), Eq(newAuto_)));
-    // Written in order, and the first failure stops the rest.
-    if (ini == newIni_) {
-      EXPECT_EQ(list, newList_);
-    }
-    if (autoList == newAuto_) {
-      EXPECT_EQ(ini, newIni_);
-    }
+    // A file that could not be written never keeps the others from being
+    // written: one fault leaves at most one file old.
+    const int old = (list == kOldList) + (ini == kOldIni) + (autoList == kOldAuto);
+    EXPECT_LE(old, 1);
     ExpectNoLeftovers(folder, run);
   }
 
