@@ -240,10 +240,10 @@ TEST_F(SettingsTest, AFailedWriteIsReportedOnceAndTheOtherWritesStillHappen) {
       return false;
     };
     // What could be written was written; a list that failed kept its old text.
-    if (!failed("KARVELON.INI")) EXPECT_EQ(LoadSettings(where).TimerActive, true);
-    if (!failed("auto.cfg")) EXPECT_EQ(config.Read("auto.cfg"), "/new-download/\r\n");
-    if (!failed("List.cfg")) EXPECT_EQ(config.Read("List.cfg"), "/new/\r\n");
-    if (c.resources[0].find('\n') != std::string::npos) EXPECT_EQ(config.Read("List.cfg"), "/old/\r\n");
+    if (!failed("KARVELON.INI")) { EXPECT_EQ(LoadSettings(where).TimerActive, true); }
+    if (!failed("auto.cfg")) { EXPECT_EQ(config.Read("auto.cfg"), "/new-download/\r\n"); }
+    if (!failed("List.cfg")) { EXPECT_EQ(config.Read("List.cfg"), "/new/\r\n"); }
+    if (c.resources[0].find('\n') != std::string::npos) { EXPECT_EQ(config.Read("List.cfg"), "/old/\r\n"); }
     EXPECT_EQ(program.Listing(), "");
   }
 }
