@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(h.context.counters.InfectedFound == (found ? 1u : 0u));
   Require(!found || h.report.size() == 1);
 
-  kv::RemoveMacros(h.path);
+  // Whether it cleaned or refused, the document keeps its size.
+  static_cast<void>(kv::RemoveMacros(h.path));
   Require(DocumentSize(h) == size);
   return 0;
 }
