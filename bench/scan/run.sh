@@ -8,50 +8,29 @@
 #
 # BUILD_DIR is a release build (default build/release); the corpus is made once
 # in CORPUS_DIR (default BUILD_DIR/scan-corpus). After a warm-up both programs
-# read from the page cache; each runs RUNS times (default 5) and its fastest
-# run counts. On a busy machine the CPU seconds (user + system) are the
+# read from the page cache; each runs RUNS times (default 5) and the medians
+# count. On a busy machine the CPU seconds (user + system) are the
 # steadier figure, so both are shown.
 set -eu
+. "$(dirname "$0")/../common.sh"
 build=${1:-build/release}
 corpus=${2:-$build/scan-corpus}
 kvscan=$build/karvelon/kvscan
 floor=$build/bench/scan_floor
 generator=$build/bench/kvscan_corpus
-for program in "$kvscan" "$floor" "$generator"; do
-  if [ ! -x "$program" ]; then
-    echo "run.sh: $program is missing; build the release preset first" >&2
-    exit 2
-  fi
-done
+require_programs "$kvscan" "$floor" "$generator"
 [ -d "$corpus" ] || "$generator" "$corpus"
-
-times=$(mktemp)
-trap 'rm -f "$times"' EXIT
-
-runs=${RUNS:-5}
-
-# Runs a command, its output dropped: "BEST_SECONDS PEAK_KB BEST_CPU_SECONDS".
-measure() {
-  run=0
-  while [ "$run" -lt "$runs" ]; do
-    run=$((run + 1))
-    # kvscan ends with 1 when it finds something, which is expected here.
-    /usr/bin/time -f "%e %M %U %S" -o "$times" "$@" >/dev/null 2>&1 || true
-    tail -n 1 "$times"
-  done | awk 'NR == 1 || $1 < best { best = $1 } NR == 1 || $3 + $4 < cpu { cpu = $3 + $4 }
-              $2 > peak { peak = $2 } END { print best, peak, cpu }'
-}
 
 "$floor" "$corpus" >/dev/null
 files=$("$floor" "$corpus" | cut -d' ' -f1)
 seen=$("$kvscan" -l 2 "$corpus" 2>/dev/null | sed -n 's/^Files seen: //p' | head -n 1) || true
 
 set -- $(measure "$floor" "$corpus")
-floor_seconds=$1 floor_peak=$2 floor_cpu=$3
+floor_seconds=$1 floor_cpu=$2 floor_peak=$3
 set -- $(measure "$kvscan" "$corpus")
-kvscan_seconds=$1 kvscan_peak=$2 kvscan_cpu=$3
+kvscan_seconds=$1 kvscan_cpu=$2 kvscan_peak=$3
 set -- $(measure "$kvscan" "$corpus/d0")
-small_peak=$2
+small_peak=$3
 small_files=$("$floor" "$corpus/d0" | cut -d' ' -f1)
 
 awk -v files="$files" -v seen="$seen" -v fs="$floor_seconds" -v ks="$kvscan_seconds" \

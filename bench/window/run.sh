@@ -10,25 +10,18 @@
 # BUILD_DIR is a release build (default build/release); the corpus is the one
 # bench/scan/run.sh makes (default BUILD_DIR/scan-corpus), made here if missing.
 set -eu
+. "$(dirname "$0")/../common.sh"
 build=${1:-build/release}
 corpus=${2:-$build/scan-corpus}
 kvscan=$build/karvelon/kvscan
 generator=$build/bench/kvscan_corpus
 window=$build/bench/window_scan_bench
-for program in "$kvscan" "$generator" "$window"; do
-  if [ ! -x "$program" ]; then
-    echo "run.sh: $program is missing; build the release preset first" >&2
-    exit 2
-  fi
-done
+require_programs "$kvscan" "$generator" "$window"
 [ -d "$corpus" ] || "$generator" "$corpus"
 
-runs=${RUNS:-5}
-times=$(mktemp)
 output=$(mktemp)
-trap 'rm -f "$times" "$output"' EXIT
+trap 'rm -f "$output"' EXIT
 
-if "$kvscan" --help 2>/dev/null | grep -q -- '--jobs'; then one_job="-j 1"; else one_job=""; fi
 if command -v xvfb-run >/dev/null 2>&1; then
   where="Xvfb"
   set -- xvfb-run -a -s "-screen 0 1024x768x24"
@@ -40,26 +33,14 @@ fi
 
 # The window: one process, a warm-up run, then RUNS timed runs and a stopped one.
 "$@" "$window" "$corpus" "$((runs + 1))" >"$output" 2>/dev/null || true
-window_line=$(awk '/^scan / { n++; if (n > 1) { wall[n - 1] = $2; cpu[n - 1] = $4; paints[n - 1] = $6 } }
-  function median(a, n,   i, j, t) {
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-    return a[int((n + 1) / 2)]
-  }
+window_line=$(awk "$median_awk"'
+  /^scan / { n++; if (n > 1) { wall[n - 1] = $2; cpu[n - 1] = $4; paints[n - 1] = $6 } }
   END { m = n - 1; printf "%s %s %s\n", median(wall, m), median(cpu, m), median(paints, m) }' "$output")
 stop_ms=$(sed -n 's/^stop //p' "$output")
 
 # kvscan: whole processes, after a warm-up.
-"$kvscan" $one_job "$corpus" >/dev/null 2>&1 || true
-kvscan_line=$(run=0; while [ "$run" -lt "$runs" ]; do
-    run=$((run + 1))
-    /usr/bin/time -f "%e %U %S" -o "$times" "$kvscan" $one_job "$corpus" >/dev/null 2>&1 || true
-    tail -n 1 "$times"
-  done | awk '{ wall[NR] = $1; cpu[NR] = $2 + $3 }
-  function median(a, n,   i, j, t) {
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-    return a[int((n + 1) / 2)]
-  }
-  END { printf "%s %s\n", median(wall, NR), median(cpu, NR) }')
+"$kvscan" -j 1 "$corpus" >/dev/null 2>&1 || true
+kvscan_line=$(measure "$kvscan" -j 1 "$corpus")
 
 set -- $window_line $kvscan_line
 awk -v ww="$1" -v wc="$2" -v paints="$3" -v kw="$4" -v kc="$5" -v stop="$stop_ms" -v runs="$runs" \
