@@ -31,45 +31,25 @@
 #include "engine/scan_engine.h"
 #include "engine/signature_interpreter.h"
 #include "fuzz/database/database_input.h"
+#include "fuzz/support/fuzz_support.h"
 
 namespace {
 
 using kv::fuzz::Bytes;
+using kv::fuzz::Require;
+using kv::fuzz::ScratchFolder;
 
 constexpr std::uint32_t kHeaderWindow = 28;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
 // The folder the database files are written to: made once per process,
 // overwritten by every input, removed when the process ends.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "database_fuzzer.XXXXXX").string();
-    Require(::mkdtemp(pattern.data()) != nullptr);
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  // As the engine takes a folder: ending with its separator.
-  std::string WithSeparator() const { return path_.string() + "/"; }
-  std::filesystem::path File(const char* name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
 const ScratchFolder& Folder() {
-  static const ScratchFolder folder;
+  static const ScratchFolder folder("database_fuzzer");
   return folder;
 }
+
+// As the engine takes a folder: ending with its separator.
+std::string FolderWithSeparator() { return Folder().Path().string() + "/"; }
 
 void WriteOrRemove(const std::filesystem::path& path, const std::optional<Bytes>& bytes) {
   if (!bytes) {
@@ -250,10 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   kv::ScanEngine engine;
-  const kv::LoadResult result = engine.database.LoadSignatures(Folder().WithSeparator());
+  const kv::LoadResult result = engine.database.LoadSignatures(FolderWithSeparator());
   CheckLoad(engine.database, result, input);
   // A missing or unreadable name file only leaves macro hits without names.
-  (void)engine.database.OpenMacroNameFile(Folder().WithSeparator());
+  (void)engine.database.OpenMacroNameFile(FolderWithSeparator());
 
   const std::span<const std::uint8_t> window(input.Window);
   for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{kHeaderWindow}}) {

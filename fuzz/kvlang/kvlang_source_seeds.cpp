@@ -3,27 +3,16 @@
 //
 //   kvlang_source_fuzzer_seeds CATALOGUE-SOURCE CORPUS-FOLDER
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s CATALOGUE-SOURCE CORPUS-FOLDER\n", argv[0]);
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 1;
-  }
-  std::ostringstream shipped;
-  shipped << in.rdbuf();
+  const std::optional<std::string> shipped = kv::fuzz::ReadSeedSource(argc, argv, "CATALOGUE-SOURCE");
+  if (!shipped) return 2;
   kv::fuzz::WriteSeeds(argv[2], {
-      {"shipped.txt", shipped.str()},
+      {"shipped.txt", *shipped},
       {"escapes.txt",
        "# escapes\n7\n  it: \"a \\\"b\\\" \\\\ \\n\\r\\t \\x80\\x81\"\n  en: \" lead and trail \"\n"
        "  fr: \"caf\xC3\xA9 \xE2\x82\xAC\"\n  de: \"\"\n  es: \"\\xFF\"\n\n65535\n  es: \"e\"\n  de: \"d\"\n"

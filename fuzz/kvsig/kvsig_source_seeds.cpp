@@ -3,27 +3,16 @@
 //
 //   kvsig_source_fuzzer_seeds SIGNATURE-SOURCE CORPUS-FOLDER
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s SIGNATURE-SOURCE CORPUS-FOLDER\n", argv[0]);
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 1;
-  }
-  std::ostringstream shipped;
-  shipped << in.rdbuf();
+  const std::optional<std::string> shipped = kv::fuzz::ReadSeedSource(argc, argv, "SIGNATURE-SOURCE");
+  if (!shipped) return 2;
   kv::fuzz::WriteSeeds(argv[2], {
-      {"shipped.kvsig", shipped.str()},
+      {"shipped.kvsig", *shipped},
       {"every-element.kvsig",
        "# every element\n"
        "program exe+file Skips = 0E1FB8FEFFCD21 *2 3? ?D\n"

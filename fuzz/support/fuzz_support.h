@@ -5,9 +5,12 @@
 // writes of a run never reach a disk.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,6 +77,22 @@ inline void WriteSeeds(const std::filesystem::path& folder,
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) std::abort();
   }
+}
+
+// For a seed program called "PROGRAM SOURCE CORPUS-FOLDER": the shipped source
+// its seeds start from, or nothing (after saying why) when the call or the
+// file is wrong.
+inline std::optional<std::string> ReadSeedSource(int argc, char** argv, const char* sourceName) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s %s CORPUS-FOLDER\n", argv[0], sourceName);
+    return std::nullopt;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return std::nullopt;
+  }
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace kv::fuzz
