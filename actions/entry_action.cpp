@@ -56,10 +56,10 @@ void ActOnEntry(ReportEntry& entry, const ActionRequest& request, const ShowActi
       if (HasFlag(entry, ReportFlags::rfMoved)) break;
       if (!NamesFileOfItsOwn(path) || CopyFileTo(path, request.DestinationFolder) != CopyResult::Copied) break;
       Show(showStep, InfectedFileAction::Move);
-      // The copy is whole, so the file is safe in the destination whether or
-      // not the source can go.
-      static_cast<void>(sys::Unlink(path));
-      entry.Flags |= ReportFlags::rfMoved;
+      // The copy is whole and safe in the destination either way; a source
+      // that will not go is still there, so the entry says copied, not moved,
+      // and a later delete or clean still reaches the file.
+      entry.Flags |= sys::Unlink(path) == 0 ? ReportFlags::rfMoved : ReportFlags::rfCopied;
       break;
 
     case InfectedFileAction::Delete:

@@ -1,8 +1,8 @@
 #pragma once
 // One action on one report entry: what is done to the file the entry names,
 // and the outcome flag the entry is marked with. Nothing is ever shown as an
-// error: a failed copy, delete or rename leaves the entry as it was, a failed
-// clean marks it rfCleanFailed.
+// error: a failed copy, delete or rename leaves the entry as it was (a move
+// whose source stays is only a copy), a failed clean marks it rfCleanFailed.
 
 #include <chrono>
 #include <cstdint>
@@ -44,7 +44,7 @@ bool NamesFileOfItsOwn(const std::string& text);
 // the entry with the outcome:
 // - copy: rfCopied when the copy is whole;
 // - move: nothing when already moved; after a whole copy the source is
-//   deleted, and rfMoved is set even when that delete fails;
+//   deleted: rfMoved when it went, rfCopied when it is still there;
 // - delete: nothing when already deleted; rfDeleted when the file went;
 // - change of extension: after the rename, Text becomes the new path; a name
 //   already taken is never replaced;

@@ -66,7 +66,7 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
   context.callbacks.Pump = [&context] {
     if (Interrupted()) context.options.StopRequested = true;
   };
-  context.callbacks.FolderPassedOver = [&progress](const std::string& folder, const std::string& reason) {
+  context.callbacks.PassedOver = [&progress](const std::string& folder, const std::string& reason) {
     progress.Clear();
     std::fprintf(stderr, "kvscan: %s\n", OneLine(folder + ": " + reason).c_str());
   };

@@ -30,10 +30,13 @@ struct ScanCallbacks {
   // After every decoded window of an archive member: bytes out so far and the
   // member's size, for the window's progress bar.
   std::function<void(std::uint64_t bytesOut, std::uint32_t memberSize)> ArchiveProgress;
-  // A folder the walk did not enter although it would have (nested too deep,
-  // or reached again below itself), and why. Without a listener the line goes
-  // to standard error: a folder is never passed over unsaid.
-  std::function<void(const std::string& folder, const std::string& reason)> FolderPassedOver;
+  // Something the scan would have looked at and did not, and why: a folder
+  // the walk did not enter (nested too deep, or reached again below itself),
+  // an archive member whose temporary copy could not be written. Without a
+  // listener the line goes to standard error: nothing is passed over unsaid.
+  // Called on the scanning thread, which with several workers is not the
+  // caller's.
+  std::function<void(const std::string& path, const std::string& reason)> PassedOver;
 
   void Status(const std::string& text) const {
     if (SetStatus) SetStatus(text);
@@ -41,11 +44,11 @@ struct ScanCallbacks {
   void PumpEvents() const {
     if (Pump) Pump();
   }
-  void PassOverFolder(const std::string& folder, const std::string& reason) const {
-    if (FolderPassedOver) {
-      FolderPassedOver(folder, reason);
+  void PassOver(const std::string& path, const std::string& reason) const {
+    if (PassedOver) {
+      PassedOver(path, reason);
     } else {
-      std::fprintf(stderr, "%s\n", OneLine(folder + ": " + reason).c_str());
+      std::fprintf(stderr, "%s\n", OneLine(path + ": " + reason).c_str());
     }
   }
 };

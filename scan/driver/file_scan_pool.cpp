@@ -29,6 +29,7 @@ struct FileScanPool::Worker {
   }
 
   ReportList report;
+  std::vector<PassOverNote> passedOver;  // of the file being scanned
   ScanContext context;
   FileScanner scanner;
   std::thread thread;
@@ -42,6 +43,10 @@ FileScanPool::FileScanPool(ScanContext& context, const ArchiveLimits& limits, un
     // the StopRequested that worker's scanner reads.
     worker->context.callbacks.Pump = [this, &options = worker->context.options] {
       if (stop_.load(std::memory_order_relaxed)) options.StopRequested = true;
+    };
+    worker->context.callbacks.PassedOver = [&list = worker->passedOver](const std::string& path,
+                                                                        const std::string& reason) {
+      list.push_back({path, reason});
     };
     workers_.push_back(std::move(worker));
   }
@@ -96,6 +101,7 @@ void FileScanPool::DeliverWaiting(std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   for (const Result& result : ready) {
     if (stopDelivered_) break;
+    for (const PassOverNote& passed : result.PassedOver) context_.callbacks.PassOver(passed.Path, passed.Reason);
     for (const Line& line : result.Lines) {
       if (context_.report != nullptr) context_.report->AddReportEntry(line.Text, line.Detail, line.Flags);
     }
@@ -131,9 +137,12 @@ void FileScanPool::Work(Worker& worker) {
 FileScanPool::Result FileScanPool::Scan(Worker& worker, Job& job) {
   worker.context.counters = {};
   worker.report.ClearReport();
+  worker.passedOver.clear();
   worker.scanner.ClassifyExtension(job.Name);
   worker.scanner.ScanOpenedFile(job.Path, job.File);
   Result result;
+  result.PassedOver = std::move(worker.passedOver);
+  worker.passedOver.clear();
   result.Counters = worker.context.counters;
   for (std::size_t i = 0; i < worker.report.size(); ++i) {
     const ReportEntry& entry = *worker.report.at(i);

@@ -9,7 +9,8 @@
 // signature database the driver loaded. A worker's findings and counts are
 // kept with the file's number, and the calling thread adds them to the report
 // and the counters strictly in the order the walk met the files, so the report
-// is line for line the one a single thread makes. At most kFilesPerWorker
+// is line for line the one a single thread makes; what a worker passed over
+// is said on the calling thread too, in the same order. At most kFilesPerWorker
 // files per worker are between the walk and the report at any time (each holds
 // its open descriptor), so memory and descriptors stay flat however large the
 // tree.
@@ -67,7 +68,12 @@ class FileScanPool {
     std::string Detail;
     std::uint32_t Flags = 0;
   };
+  struct PassOverNote {
+    std::string Path;
+    std::string Reason;
+  };
   struct Result {
+    std::vector<PassOverNote> PassedOver;  // said just before the file's report lines
     std::vector<Line> Lines;
     ScanCounters Counters;
     bool Stopped = false;  // the stop came before the file's scan ended

@@ -93,7 +93,7 @@ void ScanDriver::WalkFolder(const std::string& folder) {
     if (level.Next == level.Entries.size()) {
       const std::size_t leftLength = level.PathLength;
       if (!stack.Pop()) {
-        context_.callbacks.PassOverFolder(path.substr(0, leftLength),
+        context_.callbacks.PassOver(path.substr(0, leftLength),
                                           "the folder above it was moved while it was walked; the walk ends here");
       }
       continue;
@@ -128,13 +128,13 @@ void ScanDriver::WalkFolder(const std::string& folder) {
 
 void ScanDriver::EnterFolder(FolderStack& stack, const std::string& name, const std::string& path) {
   if (stack.Depth() >= setup_.MaxFolderDepth) {
-    context_.callbacks.PassOverFolder(path, "not entered: more than " + std::to_string(setup_.MaxFolderDepth) +
+    context_.callbacks.PassOver(path, "not entered: more than " + std::to_string(setup_.MaxFolderDepth) +
                                                  " folders below the scanned folder");
     return;
   }
   const int parentFd = stack.Current().Folder.Get();
   if (stack.Push(OpenFolder(parentFd, name, false), path.size()) == FolderStack::PushResult::AlreadyEntered) {
-    context_.callbacks.PassOverFolder(path, "not entered: it is a folder above it, mounted again below itself");
+    context_.callbacks.PassOver(path, "not entered: it is a folder above it, mounted again below itself");
   }
 }
 

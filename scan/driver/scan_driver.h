@@ -26,7 +26,7 @@
 // (folder_stack.h), so a path of any length is scanned and reported whole. It
 // goes at most MaxFolderDepth folders below the entry; a deeper folder, and a
 // folder met again below itself (a bind mount of a parent), is not entered
-// and is said through ScanCallbacks::FolderPassedOver.
+// and is said through ScanCallbacks::PassedOver.
 //
 // With Workers above 1 the files of a folder entry are scanned by that many
 // threads (file_scan_pool.h) while the walk stays on the calling thread; the

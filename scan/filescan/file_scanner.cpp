@@ -1,6 +1,7 @@
 #include "scan/filescan/file_scanner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 #include "scan/filescan/display_names.h"
@@ -194,15 +195,27 @@ void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName,
   // Checked before the copy is made, so a member that will not be opened costs
   // nothing.
   if (kind_ == FileKind::Archive && openArchives_ > limits_.MaxNesting) return;
+  const std::string nestedName = NestedDisplayName(displayName, memberName);
+  // A member that cannot be copied out is not scanned, and that is said: a
+  // full temporary folder must not pass for a clean archive.
   TemporaryFile copy(context_.tempFolder);
-  if (!copy.IsOpen()) return;
+  if (!copy.IsOpen()) {
+    PassOverMember(nestedName, std::error_code(errno, std::generic_category()));
+    return;
+  }
   context_.callbacks.Status("Extracting " + memberName);
   ZipWritingHook writer(copy.Fd());
   StoppableHook hook(writer, context_.options.StopRequested);
   const bool decoded = ZipExtract(entry, hook) == ZipExtractResult::Ok;
-  const bool closed = copy.Close();
-  if (!decoded || !closed) return;
-  if (ScanFile(copy.Path(), NestedDisplayName(displayName, memberName)) && !archiveReported) {
+  const std::error_code closeError = copy.Close() ? std::error_code() : std::error_code(errno, std::generic_category());
+  if (writer.Failed() || closeError) {
+    PassOverMember(nestedName, writer.Failed() ? writer.Error() : closeError);
+    return;
+  }
+  // A damaged member, or one cut short by a stop, is passed over as it is
+  // when it is decoded straight into the matcher.
+  if (!decoded) return;
+  if (ScanFile(copy.Path(), nestedName) && !archiveReported) {
     Report(topLevelPath_, "", kInfectedArchiveFlags);
     archiveReported = true;
   }
@@ -226,6 +239,10 @@ bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberNa
   Report(memberName, engine.database.CurrentVirusName(), kInfectedMemberFlags);
   ++context_.counters.InfectedFound;
   return true;
+}
+
+void FileScanner::PassOverMember(const std::string& nestedName, std::error_code error) {
+  context_.callbacks.PassOver(nestedName, "not scanned: its temporary copy could not be written (" + error.message() + ")");
 }
 
 void FileScanner::Report(const std::string& text, const std::string& detail, std::uint32_t flags) {

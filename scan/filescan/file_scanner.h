@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/files/file_reads.h"
 #include "scan/context/scan_context.h"
@@ -76,6 +77,8 @@ class FileScanner {
                       bool& archiveReported);
   bool DecodeIntoMatcher(ZipEntry& entry, const std::string& memberName, const std::string& displayName,
                          bool& archiveReported);
+  // Says, through the context's callbacks, that a member was not scanned.
+  void PassOverMember(const std::string& nestedName, std::error_code error);
   void Report(const std::string& text, const std::string& detail, std::uint32_t flags);
 
   ScanContext& context_;

@@ -2,14 +2,16 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/files/file_writes.h"
 #include "platform/files/file_calls.h"
 
 namespace kv {
 
 bool ZipWritingHook::FlushWindow(const ZipWindow& window) {
-  if (WriteAll(fd_, {window.Data, window.Count})) {
-    failed_ = true;
+  if (const std::error_code error = WriteAll(fd_, {window.Data, window.Count})) {
+    error_ = error;
     return false;
   }
   return true;
@@ -18,7 +20,7 @@ bool ZipWritingHook::FlushWindow(const ZipWindow& window) {
 bool ZipWritingHook::EndMember() {
   const off_t end = ::lseek(fd_, 0, SEEK_CUR);
   if (end < 0 || sys::FTruncate(fd_, end) != 0) {
-    failed_ = true;
+    error_ = std::error_code(errno, std::generic_category());
     return false;
   }
   return true;

@@ -3,6 +3,8 @@
 // for the scanner's temporary copies of nested archives and documents and for
 // the installer and the upgrade, which unpack files.
 
+#include <system_error>
+
 #include "scan/zip/zip_window.h"
 
 namespace kv {
@@ -20,12 +22,13 @@ class ZipWritingHook : public ZipWindowHook {
   // written even when it replaced a longer file.
   bool EndMember() override;
 
-  // A write or the final truncation failed for some member.
-  bool Failed() const { return failed_; }
+  // A write or the final truncation failed for some member, and why.
+  bool Failed() const { return static_cast<bool>(error_); }
+  std::error_code Error() const { return error_; }
 
  private:
   int fd_;
-  bool failed_ = false;
+  std::error_code error_;
 };
 
 }  // namespace kv

@@ -135,7 +135,9 @@ TEST(EntryActionTest, MoveKeepsTheSourceUnlessTheCopyIsWhole) {
   EXPECT_FALSE(Exists(scratch / "to/A.EXE"));
 }
 
-TEST(EntryActionTest, MoveIsMarkedEvenWhenTheSourceCannotBeDeleted) {
+// The copy is whole, but the infected file is still where it was: the entry
+// must not claim it moved, and a clean must still reach it.
+TEST(EntryActionTest, AMoveWhoseSourceCannotBeDeletedIsMarkedCopied) {
   ScratchFolder scratch;
   ASSERT_EQ(::mkdir((scratch / "to").c_str(), 0755), 0);
   const std::string source = scratch / "A.EXE";
@@ -148,7 +150,7 @@ TEST(EntryActionTest, MoveIsMarkedEvenWhenTheSourceCannotBeDeleted) {
   };
   ReportEntry entry = Entry(source);
   ActOnEntry(entry, Request(InfectedFileAction::Move, scratch / "to/"), replaceSource);
-  EXPECT_EQ(entry.Flags, kInfectedFileFlags | rfMoved);
+  EXPECT_EQ(entry.Flags, kInfectedFileFlags | rfCopied);
   EXPECT_EQ(ReadFile(scratch / "to/A.EXE"), "virus");
   EXPECT_TRUE(Exists(source));
 }

@@ -113,7 +113,7 @@ TEST(HostileTreeTest, DeepFoldersAreWalkedToTheLimitAndAFolderBeyondItIsSaid) {
     const std::string root = chain.Folder();
     const std::string bottom = MakeChain(root, c.depth);
     std::vector<std::string> passedOver;
-    h.context.callbacks.FolderPassedOver = [&](const std::string& folder, const std::string&) {
+    h.context.callbacks.PassedOver = [&](const std::string& folder, const std::string&) {
       passedOver.push_back(folder);
     };
     h.setup.MaxFolderDepth = c.limit;
@@ -233,7 +233,7 @@ TEST(HostileTreeTest, AParentMountedBelowItselfIsWalkedOnce) {
     GTEST_SKIP() << "mount --bind is not permitted here: " << std::strerror(errno);
   }
   std::vector<std::string> passedOver;
-  h.context.callbacks.FolderPassedOver = [&](const std::string& folder, const std::string&) {
+  h.context.callbacks.PassedOver = [&](const std::string& folder, const std::string&) {
     passedOver.push_back(folder);
   };
   h.Driver().ScanResource(root);

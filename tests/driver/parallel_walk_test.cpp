@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "tests/driver/driver_test_support.h"
 #include "tests/driver/fixtures/scan_trees.h"
 
@@ -66,6 +70,29 @@ TEST(ParallelWalkTest, AStopEndsTheScanWithItsCopiesRemoved) {
     // What was reported is what one thread reports first.
     EXPECT_TRUE(std::equal(stopped.lines.begin(), stopped.lines.end(), whole.lines.begin()));
     EXPECT_EQ(h.temp.Listing(), "");
+  }
+}
+
+// What a worker could not scan (here: no temporary folder for the copies of
+// nested archives and documents) is said on the calling thread, in the order
+// one thread says it.
+TEST(ParallelWalkTest, WhatAWorkerPassesOverIsSaidAsOneThreadSaysIt) {
+  DriverHarness h;
+  for (const test::ScanTree& tree : test::ScanTrees()) tree.Build(h.tree);
+  h.context.tempFolder = h.temp.Folder() + "missing/";
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::string> said;
+  h.context.callbacks.PassedOver = [&](const std::string& path, const std::string&) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    said.push_back(path);
+  };
+  static_cast<void>(ScanWith(h, 1));
+  const std::vector<std::string> one = said;
+  EXPECT_FALSE(one.empty());
+  for (const unsigned workers : {2u, 5u}) {
+    said.clear();
+    static_cast<void>(ScanWith(h, workers));
+    EXPECT_EQ(said, one) << workers << " workers";
   }
 }
 

@@ -197,9 +197,6 @@ class InfectedFileAction : public FaultScenario {
   }
 
   std::string Outcome(const ScratchFolder& folder) override {
-    // A move whose source cannot be deleted is marked all the same (the copy
-    // is whole and safe): where the source is, is checked below.
-    if (action_ == kv::InfectedFileAction::Move) return Summary(folder / "quarantine/A.EXE");
     return folder.Listing() + "| A.EXE " + Summary(folder / "A.EXE") + "| A.VXE " + Summary(folder / "A.VXE") +
            "| copy " + Summary(folder / "quarantine/A.EXE") + "| entry " +
            std::string(entry_.TextOrEmpty()).substr(folder.Folder().size());
@@ -225,12 +222,13 @@ class InfectedFileAction : public FaultScenario {
         break;
       case kv::InfectedFileAction::Move:
         // Never without the file: the source stays until the copy is whole
-        // and synced.
-        if (run.Worked) {
-          EXPECT_EQ(copy, whole);
-        }
-        if (!run.Worked || source != "<none>") {
+        // and synced; a source that stays is never marked moved, and marked
+        // copied only beside a whole copy.
+        if (!run.Worked) {
           EXPECT_EQ(source, whole);
+          if ((entry_.Flags & ReportFlags::rfCopied) != 0) {
+            EXPECT_EQ(copy, whole);
+          }
         }
         break;
       case kv::InfectedFileAction::Delete:

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/files/fault_plan.h"
 #include "scan/filescan/file_scanner.h"
 #include "tests/compound/compound_writer.h"
 #include "tests/filescan/fixture/scan_fixture.h"
@@ -220,14 +222,68 @@ TEST_F(ArchiveScanTest, MemberNameEndsAtAZeroByte) {
   EXPECT_EQ(fixture.Lines(), (std::vector<ReportLine>{{path, "", kInfectedArchive}, {"EICAR.COM", kEicarName, kInfectedMember}}));
 }
 
-TEST_F(ArchiveScanTest, MemberToExtractIsPassedOverWhenNoTemporaryFileCanBeMade) {
-  fixture.context.tempFolder = (fixture.TempFolder() / "missing/").string();
-  const std::string path = WriteZip(
-      "A.ZIP", ZipWriter().AddStored("B.DOC", MacroMarker()).AddStored("INNER.ZIP", Bytes{}).AddStored("C.COM", EicarBytes()));
-  FileScanner scanner(fixture.context);
+// A member that cannot be copied out is not scanned, the scan says so and goes
+// on to the next member: a full or missing temporary folder never passes for
+// a clean archive.
+TEST_F(ArchiveScanTest, AMemberThatCannotBeCopiedOutIsSaidAndTheScanGoesOn) {
+  const Bytes inner = ZipWriter().AddStored("X.COM", EicarBytes()).Build();
+  const std::string path =
+      WriteZip("A.ZIP", ZipWriter().AddStored("B.DOC", MacroMarker()).AddStored("INNER.ZIP", inner).AddStored("C.COM", EicarBytes()));
+  const std::vector<ReportLine> onlyC = {{path, "", kInfectedArchive}, {"C.COM", kEicarName, kInfectedMember}};
 
-  EXPECT_TRUE(Scan(scanner, path));
-  EXPECT_EQ(fixture.Lines(), (std::vector<ReportLine>{{path, "", kInfectedArchive}, {"C.COM", kEicarName, kInfectedMember}}));
+  // The first write into a temporary copy, found by a run that only counts.
+  std::size_t firstWrite = 0;
+  {
+    ScanFixture counted;
+    FileScanner scanner(counted.context);
+    FaultPlan counting;
+    const FaultPlan::Installed installed(counting);
+    scanner.ClassifyExtension(path);
+    static_cast<void>(scanner.ScanFile(path));
+    const auto& calls = counting.Calls();
+    firstWrite = static_cast<std::size_t>(std::find(calls.begin(), calls.end(), FileCall::Write) - calls.begin()) + 1;
+    ASSERT_LE(firstWrite, calls.size());
+  }
+
+  struct Case {
+    const char* name;
+    bool missingFolder;
+    FaultKind fault;
+    std::vector<std::string> passedOver;
+  };
+  const Case cases[] = {
+      {"no temporary folder", true, FaultKind::IoError, {path + "-->B.DOC", path + "-->INNER.ZIP"}},
+      {"disk full at the first write", false, FaultKind::NoSpace, {path + "-->B.DOC"}},
+      {"I/O error at the first write", false, FaultKind::IoError, {path + "-->B.DOC"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanFixture local;
+    if (c.missingFolder) local.context.tempFolder = (local.TempFolder() / "missing/").string();
+    std::vector<std::string> said;
+    std::string reasons;
+    local.context.callbacks.PassedOver = [&](const std::string& what, const std::string& reason) {
+      said.push_back(what);
+      reasons += reason + "\n";
+    };
+    FileScanner scanner(local.context);
+    FaultPlan plan(c.missingFolder ? 0 : firstWrite, c.fault);
+    {
+      const FaultPlan::Installed installed(plan);
+      scanner.ClassifyExtension(path);
+      EXPECT_TRUE(scanner.ScanFile(path));
+    }
+    EXPECT_EQ(said, c.passedOver);
+    EXPECT_NE(reasons.find("not scanned: its temporary copy could not be written ("), std::string::npos) << reasons;
+    // The nested archive, copied out when the disk had room again, is scanned.
+    std::vector<ReportLine> expected = onlyC;
+    if (!c.missingFolder) {
+      expected = {{path + "-->INNER.ZIP", "", kInfectedArchive}, {"X.COM", kEicarName, kInfectedMember},
+                  {path, "", kInfectedArchive}, {"C.COM", kEicarName, kInfectedMember}};
+    }
+    EXPECT_EQ(local.Lines(), expected);
+    EXPECT_TRUE(local.TempFiles().empty());
+  }
 }
 
 // A chain of archives, each holding the next; the innermost holds X.COM.
