@@ -2,16 +2,25 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace kv {
 
 FolderStack::PushResult FolderStack::Push(Descriptor folder, std::size_t pathLength) {
   struct stat st {};
-  if (!folder.IsOpen() || ::fstat(folder.Get(), &st) != 0) return PushResult::CannotList;
+  if (!folder.IsOpen() || ::fstat(folder.Get(), &st) != 0) {
+    listError_ = std::error_code(errno, std::generic_category());
+    return PushResult::CannotList;
+  }
   if (onStack_.contains({st.st_dev, st.st_ino})) return PushResult::AlreadyEntered;
 
   FolderLevel level;
+  errno = 0;
   level.Entries = ListFolder(folder.Get());
-  if (level.Entries.empty()) return PushResult::CannotList;  // even an empty folder lists "." and ".."
+  if (level.Entries.empty()) {  // even an empty folder lists "." and ".."
+    listError_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    return PushResult::CannotList;
+  }
   level.Folder = std::move(folder);
   level.Device = st.st_dev;
   level.Inode = st.st_ino;

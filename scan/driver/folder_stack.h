@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <set>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -44,8 +45,11 @@ class FolderStack {
 
   enum class PushResult { Entered, AlreadyEntered, CannotList };
 
-  // Lists the open `folder` and makes it the current level.
+  // Lists the open `folder` and makes it the current level. A folder that
+  // could not be opened comes as a closed descriptor, with errno telling why.
   PushResult Push(Descriptor folder, std::size_t pathLength);
+  // Why the last Push gave CannotList.
+  std::error_code ListError() const { return listError_; }
   // Leaves the current level. False when the level above could not be
   // reopened as the folder it was: the stack is then empty.
   bool Pop();
@@ -58,6 +62,7 @@ class FolderStack {
  private:
   std::vector<FolderLevel> levels_;
   std::set<std::pair<dev_t, ino_t>> onStack_;
+  std::error_code listError_;
   std::size_t firstOpen_ = 0;  // the levels below this index have their descriptor closed
 };
 

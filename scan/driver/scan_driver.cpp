@@ -6,6 +6,7 @@
 
 #include "catalogue/message_numbers.h"
 #include "engine/window_reader.h"
+#include "platform/files/file_reads.h"
 #include "scan/driver/file_scan_pool.h"
 #include "scan/driver/folder_listing.h"
 
@@ -16,6 +17,15 @@ namespace {
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+// The name no longer leads to what the listing showed (it went, or became a
+// link or something other than a file) or never led to a regular file: no
+// line for that, as for any file that is not one.
+bool IsGoneOrNotAFile(std::error_code error) {
+  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+         error == std::errc::too_many_symbolic_link_levels || error == std::errc::is_a_directory ||
+         error == std::errc::invalid_argument;
 }
 
 }  // namespace
@@ -64,7 +74,12 @@ void ScanDriver::ScanEntry(const std::string& path) {
     // Only the kind it sets counts: a file named in the list is scanned
     // whatever its extension.
     scanner_.ClassifyExtension(path);
-    scanner_.ScanFile(path);
+    const OpenedFile file = OpenForReading(path);
+    if (file.Ok()) {
+      scanner_.ScanOpenedFile(path, file);
+    } else {
+      SayNotOpened(path, file.Error, "not scanned");
+    }
     return;
   }
   mounts_ = MountView(setup_.ReadMounts ? setup_.ReadMounts() : std::vector<MountPoint>{});
@@ -84,17 +99,16 @@ void ScanDriver::WalkFolder(const std::string& folder) {
   // it; folders met inside it are entered only as what they are.
   FolderStack stack;
   std::string path = folder;
-  if (stack.Push(OpenFolder(AT_FDCWD, WithoutTrailingSlash(folder), true), path.size()) !=
-      FolderStack::PushResult::Entered) {
-    return;
-  }
+  const FolderStack::PushResult entered = stack.Push(OpenFolder(AT_FDCWD, WithoutTrailingSlash(folder), true), path.size());
+  if (entered == FolderStack::PushResult::CannotList) SayNotOpened(folder, stack.ListError(), "not entered");
+  if (entered != FolderStack::PushResult::Entered) return;
   while (!stack.Empty()) {
     FolderLevel& level = stack.Current();
     if (level.Next == level.Entries.size()) {
       const std::size_t leftLength = level.PathLength;
       if (!stack.Pop()) {
         context_.callbacks.PassOver(path.substr(0, leftLength),
-                                          "the folder above it was moved while it was walked; the walk ends here");
+                                    "the folder above it was moved while it was walked; the walk ends here");
       }
       continue;
     }
@@ -129,19 +143,28 @@ void ScanDriver::WalkFolder(const std::string& folder) {
 void ScanDriver::EnterFolder(FolderStack& stack, const std::string& name, const std::string& path) {
   if (stack.Depth() >= setup_.MaxFolderDepth) {
     context_.callbacks.PassOver(path, "not entered: more than " + std::to_string(setup_.MaxFolderDepth) +
-                                                 " folders below the scanned folder");
+                                          " folders below the scanned folder");
     return;
   }
   const int parentFd = stack.Current().Folder.Get();
-  if (stack.Push(OpenFolder(parentFd, name, false), path.size()) == FolderStack::PushResult::AlreadyEntered) {
-    context_.callbacks.PassOver(path, "not entered: it is a folder above it, mounted again below itself");
+  switch (stack.Push(OpenFolder(parentFd, name, false), path.size())) {
+    case FolderStack::PushResult::Entered: break;
+    case FolderStack::PushResult::AlreadyEntered:
+      context_.callbacks.PassOver(path, "not entered: it is a folder above it, mounted again below itself");
+      break;
+    case FolderStack::PushResult::CannotList: SayNotOpened(path, stack.ListError(), "not entered"); break;
   }
+}
+
+void ScanDriver::SayNotOpened(const std::string& path, std::error_code error, const char* what) {
+  if (!IsGoneOrNotAFile(error)) context_.callbacks.PassOver(path, std::string(what) + ": " + error.message());
 }
 
 void ScanDriver::ScanFoundFile(int folderFd, const std::string& name, const std::string& path, bool throughLink) {
   ++context_.counters.FilesSeen;
   if (!scanner_.ClassifyExtension(name)) return;
   OpenedFile file = OpenForReadingAt(folderFd, name, throughLink);
+  if (!file.Ok()) SayNotOpened(path, file.Error, "not scanned");
   if (pool_ == nullptr && file.Ok()) {
     scanner_.ScanOpenedFile(path, file);
     return;

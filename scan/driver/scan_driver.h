@@ -26,7 +26,8 @@
 // (folder_stack.h), so a path of any length is scanned and reported whole. It
 // goes at most MaxFolderDepth folders below the entry; a deeper folder, and a
 // folder met again below itself (a bind mount of a parent), is not entered
-// and is said through ScanCallbacks::PassedOver.
+// and is said through ScanCallbacks::PassedOver, as is a file or folder that
+// cannot be opened (no access, an I/O error).
 //
 // With Workers above 1 the files of a folder entry are scanned by that many
 // threads (file_scan_pool.h) while the walk stays on the calling thread; the
@@ -36,6 +37,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "scan/driver/folder_stack.h"
@@ -81,6 +83,9 @@ class ScanDriver {
   void EnterFolder(FolderStack& stack, const std::string& name, const std::string& path);
   // Counts the file `name` of the open folder and scans it if the filter takes it.
   void ScanFoundFile(int folderFd, const std::string& name, const std::string& path, bool throughLink);
+  // Says through the callbacks that `path` could not be opened (`what`: "not
+  // scanned", "not entered"), unless it merely went or is no file or folder.
+  void SayNotOpened(const std::string& path, std::error_code error, const char* what);
   std::string Message(MessageNumber number) const;
 
   ScanContext& context_;

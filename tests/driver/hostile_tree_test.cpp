@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -242,6 +243,45 @@ TEST(HostileTreeTest, AParentMountedBelowItselfIsWalkedOnce) {
   EXPECT_EQ(h.Findings(), std::vector<std::string>{root + "top.com" + kEicar});
   EXPECT_EQ(h.context.counters.FilesSeen, 1u);
   EXPECT_EQ(passedOver, std::vector<std::string>{again});
+}
+
+// A file or folder the user may not read is not scanned, and that is said
+// (once, as for one thread), never passed over in silence. Root reads them
+// all: this case runs as an ordinary user (ctest unprivileged_cases).
+TEST(HostileTreeTest, WhatCannotBeOpenedIsSaid) {
+  DriverHarness h;
+  const std::string root = h.tree.Folder();
+  h.tree.Write("open.com", EicarText());
+  h.tree.Write("locked.com", EicarText(), 0);
+  h.tree.Write("closed/inside.com", EicarText());
+  ASSERT_EQ(::chmod((root + "closed").c_str(), 0), 0);
+  if (::access((root + "locked.com").c_str(), R_OK) == 0) {
+    ::chmod((root + "closed").c_str(), 0700);
+    GTEST_SKIP() << "the superuser reads files without access";
+  }
+  std::vector<std::string> said;
+  h.context.callbacks.PassedOver = [&](const std::string& path, const std::string& reason) {
+    said.push_back(path + ": " + reason);
+  };
+  const std::string denied = std::strerror(EACCES);
+  for (const unsigned workers : {1u, 3u}) {
+    SCOPED_TRACE(std::to_string(workers) + " threads");
+    said.clear();
+    h.report.ClearReport();
+    h.setup.Workers = workers;
+    h.Driver().ScanResource(root);
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(said, (std::vector<std::string>{root + "closed/: not entered: " + denied,
+                                              root + "locked.com: not scanned: " + denied}));
+    EXPECT_EQ(h.Findings(), std::vector<std::string>{root + "open.com" + kEicar});
+  }
+  // Named on their own in the resource list.
+  said.clear();
+  h.Driver().ScanResource(root + "locked.com");
+  h.Driver().ScanResource(root + "closed/");
+  EXPECT_EQ(said, (std::vector<std::string>{root + "locked.com: not scanned: " + denied,
+                                            root + "closed/: not entered: " + denied}));
+  ::chmod((root + "closed").c_str(), 0700);
 }
 
 }  // namespace
