@@ -145,12 +145,9 @@ TEST(Dump, MissingFileIsNamed) {
 // distance with further bytes, a window search followed by a byte that would be
 // a window search elsewhere but is a run length there, a zero skip, and a name
 // whose leading ";" the scanner drops.
-TEST(Dump, ReadsForeignEncodingsAsTheMatcherDoes) {
-  Bytes elements = HexBytes("62 4F  62 20 05 00 10 00 AA BB  66  65");
-  elements.insert(elements.end(), 101, 0x00);
-  Bytes tail = HexBytes("C8  62 C1  67 62 41");
-  elements.insert(elements.end(), tail.begin(), tail.end());
-
+// A database of one entry signature with `elements` (the element form), named
+// N, as a foreign tool might lay it out, in `folder`.
+void WriteForeignDatabase(const Bytes& elements, const ScratchFolder& folder) {
   Bytes image(8, 0);
   image.push_back(static_cast<std::uint8_t>(elements.size()));
   image.insert(image.end(), elements.begin(), elements.end());
@@ -172,12 +169,38 @@ TEST(Dump, ReadsForeignEncodingsAsTheMatcherDoes) {
   stored[7] = static_cast<std::uint8_t>(sequence.size() >> 8);
   for (std::size_t i = 28; i + 3 <= stored.size(); ++i) stored[i] = static_cast<std::uint8_t>(image[i] + image[i + 1]);
 
-  ScratchFolder folder;
   WriteDatabase(Compile(""), folder.Path());
   WriteFile(folder.Path() / "Matrix.DLL", stored);
   WriteFile(folder.Path() / "Virus.seq", sequence);
+}
+
+Bytes ForeignElements(const char* tailHex) {
+  Bytes elements = HexBytes("62 4F  62 20 05 00 10 00 AA BB  66  65");
+  elements.insert(elements.end(), 101, 0x00);
+  const Bytes tail = HexBytes(tailHex);
+  elements.insert(elements.end(), tail.begin(), tail.end());
+  return elements;
+}
+
+TEST(Dump, ReadsForeignEncodingsAsTheMatcherDoes) {
+  ScratchFolder folder;
+  WriteForeignDatabase(ForeignElements("C8  62 C1"), folder);
   EXPECT_EQ(DumpDatabase(folder.Path()),
-            "entry exe+file+sector N = ?F $<=16 {3} " + std::string(202, '0') + " 1? {4} @program\n");
+            "entry exe+file+sector N = ?F $<=16 {3} " + std::string(202, '0') + " 1?\n");
+}
+
+// After a window search the matcher reads an escape with bit 6 as a mode
+// check: an order the compiler refuses (what follows a window search must be
+// searched for), so printing it would give a source that does not compile.
+TEST(Dump, RefusesAnOrderTheCompilerRefuses) {
+  ScratchFolder folder;
+  WriteForeignDatabase(ForeignElements("C8  62 C1  67 62 41"), folder);
+  try {
+    DumpDatabase(folder.Path());
+    ADD_FAILURE() << "printed";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("a window search must be followed by"), std::string::npos) << error.what();
+  }
 }
 
 }  // namespace

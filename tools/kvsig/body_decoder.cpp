@@ -1,5 +1,6 @@
 #include "tools/kvsig/body_decoder.h"
 
+#include "tools/kvsig/body_encoder.h"
 #include "tools/kvsig/database_format.h"
 #include "tools/kvsig/refusal.h"
 #include "tools/kvsig/virus_name.h"
@@ -116,6 +117,11 @@ DecodedSignature DecodeSignature(const std::vector<std::uint8_t>& image, std::si
   }
   decoded.body = NormaliseBody(decoded.body);
   if (decoded.body.empty()) reader.Fail("no elements (matches everything)");
+  try {
+    CheckBodyOrder(decoded.body);
+  } catch (const Refusal& refusal) {
+    reader.Fail(refusal.what());
+  }
 
   const std::uint8_t n = reader.Byte(nameRecord + 1);
   std::string name = UnscrambleName(reader.Bytes(nameRecord + 2, n));

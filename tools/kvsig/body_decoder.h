@@ -17,7 +17,8 @@ struct DecodedSignature {
 
 // Throws Refusal for a signature that runs past the image or holds what the
 // source form cannot express (an embedded routine, an unknown routine, an
-// empty run, a name that is no source name).
+// empty run, elements in an order the compiler refuses, a name that is no
+// source name).
 DecodedSignature DecodeSignature(const std::vector<std::uint8_t>& image, std::size_t offset);
 
 }  // namespace kv::sig

@@ -26,22 +26,6 @@ bool Searchable(TokenKind kind) {
          kind == TokenKind::LowNibble || kind == TokenKind::HeaderSwitch;
 }
 
-void CheckOrder(const Body& body) {
-  if (body.empty()) throw Refusal("empty body");
-  if (std::none_of(body.begin(), body.end(), [](const BodyToken& t) { return Compares(t.kind); })) {
-    throw Refusal("the body compares no byte, it would match everything");
-  }
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    TokenKind kind = body[i].kind;
-    if (kind == TokenKind::WindowSearch &&
-        (i + 1 == body.size() || !Searchable(body[i + 1].kind))) {
-      throw Refusal("a window search must be followed by hex bytes, a nibble or ^");
-    }
-    if (kind == TokenKind::Cipher && i + 1 != body.size()) {
-      throw Refusal("%cipher ends the match: nothing may follow it");
-    }
-  }
-}
 
 // Runs of at most 100 bytes; a run of 98 would read as an escape, so it
 // becomes 97 + the rest.
@@ -110,9 +94,26 @@ void AppendToken(std::vector<Bytes>& elements, const BodyToken& token) {
 
 }  // namespace
 
+void CheckBodyOrder(const Body& body) {
+  if (body.empty()) throw Refusal("empty body");
+  if (std::none_of(body.begin(), body.end(), [](const BodyToken& t) { return Compares(t.kind); })) {
+    throw Refusal("the body compares no byte, it would match everything");
+  }
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    TokenKind kind = body[i].kind;
+    if (kind == TokenKind::WindowSearch &&
+        (i + 1 == body.size() || !Searchable(body[i + 1].kind))) {
+      throw Refusal("a window search must be followed by hex bytes, a nibble or ^");
+    }
+    if (kind == TokenKind::Cipher && i + 1 != body.size()) {
+      throw Refusal("%cipher ends the match: nothing may follow it");
+    }
+  }
+}
+
 std::vector<std::uint8_t> EncodeBody(const Body& source) {
   Body body = NormaliseBody(source);
-  CheckOrder(body);
+  CheckBodyOrder(body);
 
   if (body.size() == 1 && body[0].kind == TokenKind::Literal &&
       body[0].bytes.size() <= kMaxSignatureLength) {

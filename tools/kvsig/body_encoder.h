@@ -15,4 +15,10 @@ namespace kv::sig {
 // encoded or would not mean what it says.
 std::vector<std::uint8_t> EncodeBody(const Body& body);
 
+// Throws Refusal for a normalised body whose order the source form does not
+// allow (nothing compared, a window search not followed by a searched
+// element, anything after %cipher). The printer checks a decoded body with
+// it too, so that it never prints a source the compiler refuses.
+void CheckBodyOrder(const Body& body);
+
 }  // namespace kv::sig
