@@ -1,6 +1,7 @@
 #include "scan/driver/file_scan_pool.h"
 
 #include <chrono>
+#include <utility>
 
 #include "engine/window_reader.h"
 
@@ -137,12 +138,10 @@ void FileScanPool::Work(Worker& worker) {
 FileScanPool::Result FileScanPool::Scan(Worker& worker, Job& job) {
   worker.context.counters = {};
   worker.report.ClearReport();
-  worker.passedOver.clear();
   worker.scanner.ClassifyExtension(job.Name);
   worker.scanner.ScanOpenedFile(job.Path, job.File);
   Result result;
-  result.PassedOver = std::move(worker.passedOver);
-  worker.passedOver.clear();
+  result.PassedOver = std::exchange(worker.passedOver, {});
   result.Counters = worker.context.counters;
   for (std::size_t i = 0; i < worker.report.size(); ++i) {
     const ReportEntry& entry = *worker.report.at(i);

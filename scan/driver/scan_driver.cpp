@@ -99,7 +99,8 @@ void ScanDriver::WalkFolder(const std::string& folder) {
   // it; folders met inside it are entered only as what they are.
   FolderStack stack;
   std::string path = folder;
-  const FolderStack::PushResult entered = stack.Push(OpenFolder(AT_FDCWD, WithoutTrailingSlash(folder), true), path.size());
+  const FolderStack::PushResult entered =
+      stack.Push(OpenFolder(AT_FDCWD, WithoutTrailingSlash(folder), true), path.size());
   if (entered == FolderStack::PushResult::CannotList) SayNotOpened(folder, stack.ListError(), "not entered");
   if (entered != FolderStack::PushResult::Entered) return;
   while (!stack.Empty()) {

@@ -1,7 +1,6 @@
 #include "scan/filescan/file_scanner.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 
 #include "scan/filescan/display_names.h"
@@ -200,16 +199,16 @@ void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName,
   // full temporary folder must not pass for a clean archive.
   TemporaryFile copy(context_.tempFolder);
   if (!copy.IsOpen()) {
-    PassOverMember(nestedName, std::error_code(errno, std::generic_category()));
+    PassOverMember(nestedName, copy.Error());
     return;
   }
   context_.callbacks.Status("Extracting " + memberName);
   ZipWritingHook writer(copy.Fd());
   StoppableHook hook(writer, context_.options.StopRequested);
   const bool decoded = ZipExtract(entry, hook) == ZipExtractResult::Ok;
-  const std::error_code closeError = copy.Close() ? std::error_code() : std::error_code(errno, std::generic_category());
-  if (writer.Failed() || closeError) {
-    PassOverMember(nestedName, writer.Failed() ? writer.Error() : closeError);
+  const std::error_code closeError = copy.Close();
+  if (const std::error_code error = writer.Failed() ? writer.Error() : closeError) {
+    PassOverMember(nestedName, error);
     return;
   }
   // A damaged member, or one cut short by a stop, is passed over as it is
@@ -242,7 +241,8 @@ bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberNa
 }
 
 void FileScanner::PassOverMember(const std::string& nestedName, std::error_code error) {
-  context_.callbacks.PassOver(nestedName, "not scanned: its temporary copy could not be written (" + error.message() + ")");
+  context_.callbacks.PassOver(nestedName,
+                              "not scanned: its temporary copy could not be written (" + error.message() + ")");
 }
 
 void FileScanner::Report(const std::string& text, const std::string& detail, std::uint32_t flags) {

@@ -6,6 +6,7 @@
 // whatever happened to the member.
 
 #include <string>
+#include <system_error>
 
 #include "platform/files/descriptor.h"
 
@@ -14,8 +15,8 @@ namespace kv {
 class TemporaryFile {
  public:
   // Creates the file in `folder` (with or without a trailing "/"). IsOpen()
-  // tells whether that worked; an empty folder name is refused, so a copy never
-  // lands in whatever the working folder happens to be.
+  // tells whether that worked, Error() why not; an empty folder name is
+  // refused, so a copy never lands in whatever the working folder happens to be.
   explicit TemporaryFile(const std::string& folder);
   ~TemporaryFile();
   TemporaryFile(const TemporaryFile&) = delete;
@@ -24,14 +25,16 @@ class TemporaryFile {
   bool IsOpen() const { return file_.IsOpen(); }
   int Fd() const { return file_.Get(); }
   const std::string& Path() const { return path_; }
+  std::error_code Error() const { return error_; }
 
-  // Closes the file, keeping it on disk. False when the system reported an
-  // error, which can be the last of the writes failing.
-  [[nodiscard]] bool Close();
+  // Closes the file, keeping it on disk, and tells how that went: the error
+  // can be the last of the writes failing.
+  [[nodiscard]] std::error_code Close();
 
  private:
   std::string path_;
   Descriptor file_;
+  std::error_code error_;
   bool created_ = false;
 };
 

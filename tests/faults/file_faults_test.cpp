@@ -392,7 +392,7 @@ class MemberExtraction : public FaultScenario {
     if (!copy.IsOpen()) return false;
     ZipWritingHook hook(copy.Fd());
     const bool decoded = ZipExtract(entry, hook) == ZipExtractResult::Ok;
-    const bool closed = copy.Close();
+    const bool closed = !copy.Close();
     if (!decoded || !closed) return false;
     extracted_ = ReadFileBytes(copy.Path());
     return true;

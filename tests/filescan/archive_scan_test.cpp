@@ -227,8 +227,9 @@ TEST_F(ArchiveScanTest, MemberNameEndsAtAZeroByte) {
 // a clean archive.
 TEST_F(ArchiveScanTest, AMemberThatCannotBeCopiedOutIsSaidAndTheScanGoesOn) {
   const Bytes inner = ZipWriter().AddStored("X.COM", EicarBytes()).Build();
-  const std::string path =
-      WriteZip("A.ZIP", ZipWriter().AddStored("B.DOC", MacroMarker()).AddStored("INNER.ZIP", inner).AddStored("C.COM", EicarBytes()));
+  const std::string path = WriteZip(
+      "A.ZIP",
+      ZipWriter().AddStored("B.DOC", MacroMarker()).AddStored("INNER.ZIP", inner).AddStored("C.COM", EicarBytes()));
   const std::vector<ReportLine> onlyC = {{path, "", kInfectedArchive}, {"C.COM", kEicarName, kInfectedMember}};
 
   // The first write into a temporary copy, found by a run that only counts.
