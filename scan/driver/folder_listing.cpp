@@ -9,27 +9,48 @@
 
 namespace kv {
 
-Descriptor OpenFolder(int parentFd, const std::string& name, bool followLink) {
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+}  // namespace
+
+OpenedFolder OpenFolder(int parentFd, const std::string& name, bool followLink) {
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
   int fd;
   do {
     fd = ::openat(parentFd, name.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
-  return Descriptor(fd);
+  if (fd < 0) return {Descriptor(), LastError()};
+  return {Descriptor(fd), {}};
 }
 
-std::vector<FolderEntry> ListFolder(int folderFd) {
+FolderListing ListFolder(int folderFd) {
   // The listing reads through a descriptor of its own and closes it with
   // itself; the walk keeps the folder's to open what it lists.
+  FolderListing listing;
   Descriptor listed(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listed.IsOpen()) return {};
+  if (!listed.IsOpen()) {
+    listing.Error = LastError();
+    return listing;
+  }
   DIR* dir = ::fdopendir(listed.Get());
-  if (dir == nullptr) return {};
+  if (dir == nullptr) {
+    listing.Error = LastError();
+    return listing;
+  }
   listed.Release();
-  std::vector<FolderEntry> entries;
-  while (const dirent* entry = ::readdir(dir)) entries.push_back({entry->d_name, entry->d_type});
+  for (;;) {
+    errno = 0;  // readdir tells its end from its failure by errno alone
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) listing.Error = LastError();
+      break;
+    }
+    listing.Entries.push_back({entry->d_name, entry->d_type});
+  }
   ::closedir(dir);
-  return entries;
+  return listing;
 }
 
 EntryKind KindOf(int folderFd, const FolderEntry& entry) {

@@ -6,6 +6,7 @@
 // members) do not join it.
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/files/descriptor.h"
@@ -24,15 +25,27 @@ struct FolderEntry {
   unsigned char Type = 0;  // the listing's DT_ value, DT_UNKNOWN when it gives none
 };
 
+// A folder opened for the walk, or why it could not be.
+struct OpenedFolder {
+  Descriptor Folder;
+  std::error_code Error;  // set when Folder is closed
+};
+
 // Opens the folder `name` in `parentFd` (AT_FDCWD: `name` is a path). When
 // `followLink` is false a folder that has turned into a symbolic link since it
 // was listed is not opened.
-Descriptor OpenFolder(int parentFd, const std::string& name, bool followLink);
+OpenedFolder OpenFolder(int parentFd, const std::string& name, bool followLink);
 
-// The entries of the open folder in the order the file system gives them, "."
-// and ".." included; empty when it cannot be listed. The descriptor stays open
-// and the caller's.
-std::vector<FolderEntry> ListFolder(int folderFd);
+// The entries of an open folder in the order the file system gives them, "."
+// and ".." included, and the error that ended the listing early, if one did.
+struct FolderListing {
+  std::vector<FolderEntry> Entries;
+  std::error_code Error;
+};
+
+// Lists the open folder; Entries is empty when it cannot be listed at all.
+// The descriptor stays open and the caller's.
+FolderListing ListFolder(int folderFd);
 
 // The kind of `entry` of the open folder, from its listed type where that
 // settles it.

@@ -6,22 +6,26 @@
 
 namespace kv {
 
-FolderStack::PushResult FolderStack::Push(Descriptor folder, std::size_t pathLength) {
+FolderStack::PushResult FolderStack::Push(OpenedFolder folder, std::size_t pathLength) {
+  if (!folder.Folder.IsOpen()) {
+    listError_ = folder.Error;
+    return PushResult::CannotList;
+  }
   struct stat st {};
-  if (!folder.IsOpen() || ::fstat(folder.Get(), &st) != 0) {
+  if (::fstat(folder.Folder.Get(), &st) != 0) {
     listError_ = std::error_code(errno, std::generic_category());
     return PushResult::CannotList;
   }
   if (onStack_.contains({st.st_dev, st.st_ino})) return PushResult::AlreadyEntered;
 
-  FolderLevel level;
-  errno = 0;
-  level.Entries = ListFolder(folder.Get());
-  if (level.Entries.empty()) {  // even an empty folder lists "." and ".."
-    listError_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+  FolderListing listing = ListFolder(folder.Folder.Get());
+  if (listing.Entries.empty()) {  // even an empty folder lists "." and ".."
+    listError_ = listing.Error ? listing.Error : std::make_error_code(std::errc::io_error);
     return PushResult::CannotList;
   }
-  level.Folder = std::move(folder);
+  FolderLevel level;
+  level.Entries = std::move(listing.Entries);
+  level.Folder = std::move(folder.Folder);
   level.Device = st.st_dev;
   level.Inode = st.st_ino;
   level.PathLength = pathLength;
@@ -37,7 +41,7 @@ bool FolderStack::Pop() {
   const std::size_t above = levels_.size() - 1;
   if (above > 0 && above - 1 < firstOpen_) {
     FolderLevel& parent = levels_[above - 1];
-    Descriptor reopened = OpenFolder(leaving.Folder.Get(), "..", false);
+    Descriptor reopened = OpenFolder(leaving.Folder.Get(), "..", false).Folder;
     struct stat st {};
     if (!reopened.IsOpen() || ::fstat(reopened.Get(), &st) != 0 || st.st_dev != parent.Device ||
         st.st_ino != parent.Inode) {

@@ -45,9 +45,9 @@ class FolderStack {
 
   enum class PushResult { Entered, AlreadyEntered, CannotList };
 
-  // Lists the open `folder` and makes it the current level. A folder that
-  // could not be opened comes as a closed descriptor, with errno telling why.
-  PushResult Push(Descriptor folder, std::size_t pathLength);
+  // Lists the opened `folder` and makes it the current level; a folder that
+  // could not be opened gives CannotList with the error it came with.
+  PushResult Push(OpenedFolder folder, std::size_t pathLength);
   // Why the last Push gave CannotList.
   std::error_code ListError() const { return listError_; }
   // Leaves the current level. False when the level above could not be

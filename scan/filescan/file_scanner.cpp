@@ -207,7 +207,7 @@ void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName,
   StoppableHook hook(writer, context_.options.StopRequested);
   const bool decoded = ZipExtract(entry, hook) == ZipExtractResult::Ok;
   const std::error_code closeError = copy.Close();
-  if (const std::error_code error = writer.Failed() ? writer.Error() : closeError) {
+  if (const std::error_code error = writer.Error() ? writer.Error() : closeError) {
     PassOverMember(nestedName, error);
     return;
   }

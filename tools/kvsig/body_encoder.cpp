@@ -26,7 +26,6 @@ bool Searchable(TokenKind kind) {
          kind == TokenKind::LowNibble || kind == TokenKind::HeaderSwitch;
 }
 
-
 // Runs of at most 100 bytes; a run of 98 would read as an escape, so it
 // becomes 97 + the rest.
 void AppendLiteral(std::vector<Bytes>& elements, const Bytes& bytes) {
