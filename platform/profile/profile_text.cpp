@@ -1,5 +1,7 @@
 #include "platform/profile/profile_text.h"
 
+#include <utility>
+
 #include "platform/profile/text_lines.h"
 
 namespace kv {
@@ -121,7 +123,10 @@ std::error_code ProfileText::Set(std::string_view section, std::string_view key,
     return {};
   }
   if (!lines_.empty() && lines_.back().End.empty()) lines_.back().End = newLine_;
-  lines_.push_back({"[" + std::string(section) + "]", newLine_});
+  std::string sectionLine = "[";
+  sectionLine += section;
+  sectionLine += ']';
+  lines_.push_back({std::move(sectionLine), newLine_});
   lines_.push_back({keyText, newLine_});
   return {};
 }

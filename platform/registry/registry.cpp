@@ -71,7 +71,9 @@ std::error_code Registry::CreateKey(std::string_view keyPath) const {
   if (std::error_code error = ReadText(file_, text)) return error;
   if (HasSection(text, keyPath)) return {};
   if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\n";
-  text += "[" + std::string(keyPath) + "]\n";
+  text += '[';
+  text += keyPath;
+  text += "]\n";
   return Write(file_, text);
 }
 
