@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/files/file_reads.h"
-#include "scan/zip/raw_inflater.h"
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/raw_inflater.h"
+#include "formats/zip/zip_reader.h"
 
 namespace {
 

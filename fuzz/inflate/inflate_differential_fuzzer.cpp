@@ -17,7 +17,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/zip_reader.h"
 #include "tests/zip/writer/zip_writer.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "scan/zip/zip_reader.h"
-#include "scan/zip/zip_writing_hook.h"
+#include "formats/zip/zip_reader.h"
+#include "formats/zip/zip_writing_hook.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "scan/filescan/temporary_file.h"
 #include "scan/filescan/zip_scanning_hook.h"
 #include "scan/macro/document_check.h"
-#include "scan/zip/zip_writing_hook.h"
+#include "formats/zip/zip_writing_hook.h"
 
 namespace kv {
 

@@ -18,8 +18,8 @@
 #include "platform/files/file_reads.h"
 #include "scan/context/scan_context.h"
 #include "scan/filescan/extension_patterns.h"
-#include "scan/zip/zip_budget.h"
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/zip_budget.h"
+#include "formats/zip/zip_reader.h"
 
 namespace kv {
 

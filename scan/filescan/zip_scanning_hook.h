@@ -24,7 +24,7 @@
 #include <cstdint>
 
 #include "engine/scan_engine.h"
-#include "scan/zip/zip_window.h"
+#include "formats/zip/zip_window.h"
 
 namespace kv {
 

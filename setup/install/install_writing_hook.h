@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "platform/files/file_writes.h"
-#include "scan/zip/zip_window.h"
+#include "formats/zip/zip_window.h"
 
 namespace kv {
 

@@ -9,7 +9,7 @@
 #include "catalogue/message_numbers.h"
 #include "platform/profile/profile_file.h"
 #include "platform/registry/registry.h"
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/zip_reader.h"
 #include "setup/install/staged_files.h"
 
 namespace kv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/zip_reader.h"
 
 namespace kv {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/zip_reader.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/zip/writer/zip_writer.h"
 

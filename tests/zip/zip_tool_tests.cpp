@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/zip_reader.h"
 #include "tests/zip/zip_test_support.h"
 
 namespace kv::test {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scan/zip/zip_reader.h"
-#include "scan/zip/zip_writing_hook.h"
+#include "formats/zip/zip_reader.h"
+#include "formats/zip/zip_writing_hook.h"
 #include "tests/zip/zip_test_support.h"
 
 namespace kv::test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/files/whole_file.h"
-#include "scan/zip/zip_budget.h"
+#include "formats/zip/zip_budget.h"
 
 namespace kv {
 

@@ -11,7 +11,7 @@
 #include <zlib.h>
 
 #include "platform/files/whole_file.h"
-#include "scan/zip/zip_budget.h"
+#include "formats/zip/zip_budget.h"
 
 namespace kv {
 

@@ -9,7 +9,7 @@
 #include "platform/files/descriptor.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/fresh_file.h"
-#include "scan/zip/zip_writing_hook.h"
+#include "formats/zip/zip_writing_hook.h"
 #include "update/upgrade/member_names.h"
 
 namespace kv {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/zip_reader.h"
 
 namespace kv {
 

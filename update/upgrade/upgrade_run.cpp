@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/files/file_reads.h"
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/zip_reader.h"
 #include "update/upgrade/staged_unpack.h"
 #include "update/upgrade/upgrade_texts.h"
 

@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-#include "scan/zip/zip_window.h"
+#include "formats/zip/zip_window.h"
 
 namespace kv {
 

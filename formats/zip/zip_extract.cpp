@@ -14,8 +14,8 @@
 #include <new>
 
 #include "platform/files/file_reads.h"
-#include "scan/zip/raw_inflater.h"
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/raw_inflater.h"
+#include "formats/zip/zip_reader.h"
 
 namespace kv {
 namespace {

@@ -1,4 +1,4 @@
-#include "scan/zip/zip_reader.h"
+#include "formats/zip/zip_reader.h"
 
 #include <algorithm>
 #include <array>

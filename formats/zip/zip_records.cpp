@@ -1,4 +1,4 @@
-#include "scan/zip/zip_records.h"
+#include "formats/zip/zip_records.h"
 
 namespace kv {
 namespace {

@@ -1,4 +1,4 @@
-#include "scan/zip/zip_writing_hook.h"
+#include "formats/zip/zip_writing_hook.h"
 
 #include <unistd.h>
 

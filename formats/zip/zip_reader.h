@@ -25,10 +25,10 @@
 
 #include "platform/files/descriptor.h"
 #include "platform/files/file_reads.h"
-#include "scan/zip/raw_inflater.h"
-#include "scan/zip/zip_budget.h"
-#include "scan/zip/zip_records.h"
-#include "scan/zip/zip_window.h"
+#include "formats/zip/raw_inflater.h"
+#include "formats/zip/zip_budget.h"
+#include "formats/zip/zip_records.h"
+#include "formats/zip/zip_window.h"
 
 namespace kv {
 

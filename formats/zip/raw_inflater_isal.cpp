@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "scan/zip/raw_inflater.h"
+#include "formats/zip/raw_inflater.h"
 
 namespace kv {
 namespace {

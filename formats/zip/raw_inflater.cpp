@@ -1,6 +1,6 @@
 // Picks the decoder: zlib is always built, ISA-L only when the build found it.
 
-#include "scan/zip/raw_inflater.h"
+#include "formats/zip/raw_inflater.h"
 
 namespace kv {
 
