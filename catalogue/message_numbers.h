@@ -179,6 +179,13 @@ inline constexpr MessageNumber kReportNotPrinted = 454;
 // Message box of Help > Contents: no user manual could be opened.
 inline constexpr MessageNumber kManualNotOpened = 460;
 
+// Error boxes of the lists read at start: a list file that cannot be read
+// (kept as it is), and lines too long for a path (left out).
+inline constexpr MessageNumber kListNotRead = 560;
+inline constexpr MessageNumber kListLinesTooLong = 561;
+// Error box at start: the folder for temporary copies is not the user's own.
+inline constexpr MessageNumber kTempFolderNotUsed = 562;
+
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
     kOk, kCancel,
@@ -215,6 +222,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSetupLanguage, kSetupChooseFolder, kSetupInstall,
     kLogNotWritten, kFileNotWritten, kFileNotRead, kNotAWholeNumber, kReportNotPrinted,
     kManualNotOpened,
+    kListNotRead, kListLinesTooLong, kTempFolderNotUsed,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

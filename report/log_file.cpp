@@ -16,9 +16,9 @@ namespace {
 // A new log file: readable by others, as logs are meant to be passed on.
 constexpr unsigned kNewLogMode = 0644;
 
-std::string ReportBytes(const ReportList& report, const StatusWords& words) {
+std::string ReportBytes(const ReportList& report, const StatusWords& words, std::size_t firstEntry = 0) {
   std::string bytes;
-  for (std::size_t i = 0; i < report.size(); ++i) {
+  for (std::size_t i = firstEntry; i < report.size(); ++i) {
     bytes += LogLineText(*report.at(i), words);
     bytes += "\r\n";
   }
@@ -69,12 +69,13 @@ WriteStatus CreateLog(const std::string& fileName, const ReportList& report, con
   return ReplaceWholeFile(fileName, ReportBytes(report, words), kNewLogMode);
 }
 
-WriteStatus AppendLog(const std::string& fileName, const ReportList& report, const StatusWords& words) {
+WriteStatus AppendLog(const std::string& fileName, const ReportList& report, const StatusWords& words,
+                      std::size_t firstEntry) {
   Descriptor log(sys::Open(fileName, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewLogMode));
   if (!log.IsOpen()) return WriteStatus::Failed(fileName, {errno, std::generic_category()});
   struct stat before {};
   const bool sized = ::fstat(log.Get(), &before) == 0;
-  std::error_code error = WriteAll(log.Get(), ReportBytes(report, words));
+  std::error_code error = WriteAll(log.Get(), ReportBytes(report, words, firstEntry));
   if (!error && sys::FSync(log.Get()) != 0) error = {errno, std::generic_category()};
   // A report that went in part-way is taken back, so the log ends with whole
   // lines of earlier reports instead of a cut one.

@@ -10,6 +10,7 @@
 // that a log which could not be written (a full disk, a folder gone, no
 // permission) never passes for a saved one.
 
+#include <cstddef>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -32,9 +33,11 @@ std::string OneLine(std::string text);
 // fails part-way leaves the previous file as it was.
 WriteStatus CreateLog(const std::string& fileName, const ReportList& report, const StatusWords& words);
 
-// Adds the whole report at the end of `fileName`, creating it when missing.
-// A report that cannot be added whole is taken back out again.
-WriteStatus AppendLog(const std::string& fileName, const ReportList& report, const StatusWords& words);
+// Adds the report's entries from `firstEntry` on (the whole report by default)
+// at the end of `fileName`, creating it when missing. Lines that cannot be
+// added whole are taken back out again.
+WriteStatus AppendLog(const std::string& fileName, const ReportList& report, const StatusWords& words,
+                      std::size_t firstEntry = 0);
 
 struct [[nodiscard]] LogLines {
   std::vector<std::string> Lines;  // without their ends

@@ -58,7 +58,7 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
   ScanContext context;
   context.report = &report;
   context.programFolder = setup.ProgramFolder;
-  context.tempFolder = TempFolder();
+  context.tempFolder = setup.TempFolder.empty() ? TempFolder() : setup.TempFolder;
 
   ProgressLine progress(progressFd, message(msg::kSummaryFilesSeen));
   // The walk pumps before every folder entry: the one place a command line

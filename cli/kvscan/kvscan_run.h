@@ -20,6 +20,9 @@ struct KvscanSetup {
   std::optional<std::string> LogFile;
   std::vector<std::string> Entries;  // existing files, and folders ending with "/"
   unsigned Jobs = 1;  // threads that scan the files of a folder
+  // Where archive members are copied out to be scanned again, ending with
+  // "/"; the platform's temporary folder when empty.
+  std::string TempFolder;
 };
 
 inline constexpr int kExitClean = 0;

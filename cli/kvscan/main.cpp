@@ -20,6 +20,7 @@
 #include "cli/kvscan/kvscan_run.h"
 #include "engine/signature_database.h"
 #include "platform/paths/paths.h"
+#include "scan/filescan/temporary_folder.h"
 
 namespace {
 
@@ -131,6 +132,15 @@ int Main(int argc, char** argv) {
   setup.CheckSubfolders = arguments.CheckSubfolders;
   setup.LogFile = arguments.LogFile;
   setup.Jobs = arguments.Jobs ? *arguments.Jobs : OnlineProcessors();
+  // The copies of archive members go into a folder of this run's own, and
+  // what runs that were killed left behind goes now. Without that folder the
+  // copies go straight into the temporary folder, as private files.
+  const ProcessTempFolder temporary(TempFolder());
+  if (!temporary.Ok()) {
+    std::fprintf(stderr, "kvscan: %s: not used for temporary files: %s\n", temporary.Problem().c_str(),
+                 temporary.Error().message().c_str());
+  }
+  setup.TempFolder = temporary.Path();
   CatchInterruptions();
   return RunKvscan(setup, stdout, STDERR_FILENO);
 }

@@ -1,7 +1,8 @@
 // Feeds arbitrary files to the reader of the list files (List.cfg, auto.cfg)
 // and writes what it read back. Besides the sanitizers' findings it stops on
 // any broken promise:
-//   - an entry holds a line break or a NUL byte;
+//   - an entry holds a line break or a NUL byte, or is longer than a path;
+//   - a file with a NUL byte gives any entries;
 //   - the entries written back do not read back the same, or a second write
 //     is not byte-identical to the first;
 //   - a file already in the written form (CR LF after every entry, no NUL)
@@ -42,19 +43,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input = kv::fuzz::AsText({data, size});
   const std::string path = Folder().Write("List.cfg", input);
 
-  const auto entries = kv::ReadListFile(path);
-  Require(entries.has_value());
+  const kv::ListFileContents read = kv::ReadListFile(path);
+  // A NUL byte makes the whole file no list: nothing of it is taken.
+  if (input.find('\0') != std::string_view::npos) {
+    Require(read.Error == kv::ListFileError::NulByte && read.Entries.empty());
+    return 0;
+  }
+  Require(read.Ok());
+  const std::vector<std::string>* entries = &read.Entries;
   std::string joined;
   for (const std::string& entry : *entries) {
     Require(entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
+    Require(entry.size() <= kv::kMaxListEntry);
     joined += entry + "\r\n";
   }
 
   Require(kv::WriteListFile(path, *entries).Ok());
   const std::string written = Folder().Read("List.cfg");
   Require(written == joined);
-  if (InWrittenForm(input)) Require(written == input);
-  Require(kv::ReadListFile(path) == entries);
+  if (InWrittenForm(input) && read.LongLines.empty()) Require(written == input);
+  Require(kv::ReadListFile(path).Entries == *entries);
   Require(kv::WriteListFile(path, *entries).Ok());
   Require(Folder().Read("List.cfg") == written);
 

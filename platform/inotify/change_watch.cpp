@@ -59,6 +59,7 @@ std::optional<ChangeWatch> ChangeWatch::Open(const std::string& folder, WatchSco
   const int root = ::inotify_add_watch(descriptor, watch.folder_.c_str(), MaskFor(scope) | IN_ONLYDIR);
   if (root < 0) return std::nullopt;
   watch.folders_.emplace(root, watch.folder_);
+  watch.rootWatch_ = root;
 
   if (scope == WatchScope::Subtree) {
     for (const MountPoint& mount : ReadMountPoints()) {
@@ -74,6 +75,7 @@ ChangeWatch::ChangeWatch(ChangeWatch&& other) noexcept
       folder_(std::move(other.folder_)),
       scope_(other.scope_),
       signalled_(std::exchange(other.signalled_, false)),
+      rootWatch_(std::exchange(other.rootWatch_, -1)),
       folders_(std::move(other.folders_)),
       pseudoMounts_(std::move(other.pseudoMounts_)) {
   other.folders_.clear();
@@ -86,6 +88,7 @@ ChangeWatch& ChangeWatch::operator=(ChangeWatch&& other) noexcept {
     folder_ = std::move(other.folder_);
     scope_ = other.scope_;
     signalled_ = std::exchange(other.signalled_, false);
+    rootWatch_ = std::exchange(other.rootWatch_, -1);
     folders_ = std::move(other.folders_);
     other.folders_.clear();
     pseudoMounts_ = std::move(other.pseudoMounts_);
@@ -98,6 +101,7 @@ ChangeWatch::~ChangeWatch() { Close(); }
 void ChangeWatch::Close() {
   inotify_.Reset();
   signalled_ = false;
+  rootWatch_ = -1;
   folders_.clear();
 }
 
@@ -117,7 +121,7 @@ void ChangeWatch::ReadEvents() {
   for (;;) {
     const ssize_t got = ::read(inotify_.Get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;  // drained (EAGAIN) or failed: nothing more to read now
+    if (got <= 0) break;  // drained (EAGAIN) or failed: nothing more to read now
 
     for (const InotifyEvent& event : ParseInotifyEvents({buffer, static_cast<std::size_t>(got)})) {
       if (event.Mask & IN_Q_OVERFLOW) {
@@ -130,6 +134,7 @@ void ChangeWatch::ReadEvents() {
       if (known == folders_.end()) continue;  // a watch already given up
       if (event.Mask & IN_IGNORED) {
         folders_.erase(known);
+        if (event.Watch == rootWatch_) rootWatch_ = -1;
         continue;
       }
       if (!(event.Mask & IN_ISDIR)) {
@@ -145,6 +150,33 @@ void ChangeWatch::ReadEvents() {
       }
     }
   }
+  if (rootWatch_ < 0) WatchRootAgain();
+}
+
+void ChangeWatch::WatchRootAgain() {
+  bool holdsFile = false;
+  if (scope_ == WatchScope::Subtree) {
+    holdsFile = WatchTree(folder_);
+    for (const auto& [watch, folder] : folders_) {
+      if (folder == folder_) rootWatch_ = watch;
+    }
+  } else {
+    const int root = ::inotify_add_watch(inotify_.Get(), folder_.c_str(), MaskFor(scope_) | IN_ONLYDIR);
+    if (root < 0) return;  // not there yet: tried again at the next test
+    rootWatch_ = root;
+    folders_.insert_or_assign(root, folder_);
+    if (DIR* listing = ::opendir(folder_.c_str())) {
+      while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const unsigned char type = EntryType(Join(folder_, name), *entry);
+        if (type != DT_DIR && type != DT_LNK) holdsFile = true;
+      }
+      ::closedir(listing);
+    }
+  }
+  // Files that came with the new folder were written before it was watched.
+  if (rootWatch_ >= 0 && holdsFile) signalled_ = true;
 }
 
 bool ChangeWatch::WatchTree(const std::string& top) {

@@ -19,6 +19,10 @@
 // watch. When the kernel's event queue overflows, the watch signals, since a
 // change may have been lost.
 //
+// A watched folder that is deleted (a download folder cleared by the user or
+// a browser) is watched again as soon as a test finds it made anew; files it
+// already holds then signal, since they were written before it was watched.
+//
 // The signal stays set until Rearm, which also drains the events read so far.
 
 #include <chrono>
@@ -78,11 +82,15 @@ class ChangeWatch {
   bool WatchTree(const std::string& folder);
   // Forgets the watches of `folder` and everything below it (moved away).
   void ForgetTree(const std::string& folder);
+  // The root folder's own watch went with the folder: puts it back when the
+  // folder is there again.
+  void WatchRootAgain();
 
   kv::Descriptor inotify_;
   std::string folder_;
   WatchScope scope_ = WatchScope::TopLevel;
   bool signalled_ = false;
+  int rootWatch_ = -1;  // the watch descriptor of the folder itself; -1 while it is gone
   std::unordered_map<int, std::string> folders_;  // watch descriptor -> folder
   std::unordered_set<std::string> pseudoMounts_;  // never entered by a subtree walk
 };

@@ -39,6 +39,14 @@ void ScanRuns::StartReport() {
   host_.EmptyReportBox();
   report_.ClearReport();
   report_.SetCapacity(4000);
+  pendingFrom_.reset();
+}
+
+WriteStatus ScanRuns::LogPending(const ScanRunSettings& settings) {
+  if (!settings.SaveReport || !pendingFrom_) return {};
+  WriteStatus saved = AppendLog(settings.LogFileName, report_, words_, *pendingFrom_);
+  if (saved.Ok()) pendingFrom_.reset();
+  return saved;
 }
 
 void ScanRuns::WriteHeader(RunKind kind) {
@@ -98,6 +106,15 @@ bool ScanRuns::CommandRun(const std::vector<std::string>& entries, std::optional
   if (options_.ScanRunning) return false;
   pictures_ = settings.Pictures;
 
+  // The unattended runs' findings reach the log before this run clears them
+  // from the report; when they cannot, the report stays as it is, the user is
+  // told, and this run does not start.
+  const bool appendsToPending = settings.SaveReport && pendingFrom_.has_value();
+  if (const WriteStatus saved = LogPending(settings); !saved.Ok()) {
+    host_.LogNotWritten(saved);
+    return true;
+  }
+
   host_.SetConnectEnabled(false);
   host_.SetStopButtonCaption("Stop");
   host_.SetStopCommandEnabled(true);
@@ -122,9 +139,11 @@ bool ScanRuns::CommandRun(const std::vector<std::string>& entries, std::optional
   if (entries.size() > 1) WriteGrandTotals();
 
   if (settings.SaveReport) {
-    if (const WriteStatus saved = CreateLog(settings.LogFileName, report_, words_); !saved.Ok()) {
-      host_.LogNotWritten(saved);
-    }
+    // A log that has just taken unattended findings keeps them: this run's
+    // report follows them instead of replacing the file.
+    const WriteStatus saved = appendsToPending ? AppendLog(settings.LogFileName, report_, words_)
+                                               : CreateLog(settings.LogFileName, report_, words_);
+    if (!saved.Ok()) host_.LogNotWritten(saved);
   }
   if (totals_.InfectedFound > 0) Ask(RunKind::Command);
   host_.SetClockCaption(FormatNow(dateFormat_));
@@ -155,18 +174,19 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
   host_.ShowReportPage();
   ++requestCount_;
   if (requestCount_ > 5) {
-    if (settings.SaveReport) {
-      if (const WriteStatus saved = AppendLog(settings.LogFileName, report_, words_); !saved.Ok()) {
-        // The report is kept so nothing is lost; the timer stays stopped until
-        // the next run, as the user has to look at the error first.
-        host_.LogNotWritten(saved);
-        return true;
-      }
+    // Only the request runs' lines: a command run's that they followed are
+    // in the log already, or were not to be saved.
+    if (const WriteStatus saved = LogPending(settings); !saved.Ok()) {
+      // The report is kept so nothing is lost; the timer stays stopped until
+      // the next run, as the user has to look at the error first.
+      host_.LogNotWritten(saved);
+      return true;
     }
     host_.ShowReportPage();
     StartReport();
   }
   WriteHeader(RunKind::Request);
+  if (!pendingFrom_) pendingFrom_ = runFirstLine_;
 
   std::size_t first = 0;
   std::size_t last = 0;
@@ -182,7 +202,9 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
       ScanEntry(AsRequestEntry(entries[i]));
     }
   }
-  if (!entries.empty() && last - first > 1) WriteGrandTotals();
+  // Over several entries (the schedule's whole list) the totals close the
+  // run, as they close a command run.
+  if (!entries.empty() && last > first) WriteGrandTotals();
 
   if (totals_.InfectedFound > 0) Ask(RunKind::Request);
   host_.SetStopCommandEnabled(false);
@@ -204,7 +226,7 @@ void ScanRuns::Ask(RunKind kind) {
   if (kind == RunKind::Request) host_.RequestRunFoundViruses(totals_.InfectedFound, FirstInfectedOfRun());
   if (!host_.AskToOpenReport()) return;
   if (kind == RunKind::Request) host_.ShowMainWindow();
-  host_.OpenOrRaiseEnlargedReport();
+  host_.OpenOrRaiseEnlargedReport(runFirstLine_);
 }
 
 }  // namespace kv

@@ -34,7 +34,10 @@ class ScanRunHost {
   // The question after a run with findings; true for OK.
   virtual bool AskToOpenReport() { return false; }
   virtual void ShowMainWindow() {}                      // as "Mostra Karvelon"
-  virtual void OpenOrRaiseEnlargedReport() {}
+  // Opens the enlarged report, or brings it to the front, showing the run
+  // that asked from its header, the report line `runFirstLine`, on: a request
+  // run's lines follow earlier runs' in the report.
+  virtual void OpenOrRaiseEnlargedReport(std::size_t /*runFirstLine*/) {}
   virtual void ShowError(const std::string&) {}
   // The log of a run could not be written; `failure` names the file and the
   // system's reason. The window shows it in a message box, so a log that was
@@ -72,6 +75,17 @@ class ScanRuns {
   // scans every entry.
   bool RequestRun(const std::vector<std::string>& entries, int index, const ScanRunSettings& settings);
 
+  // The request runs' lines not yet in the log go at its end, when saving is
+  // on: the window calls this as it closes, and the runs themselves before
+  // they clear the report. Nothing is pending afterwards, unless the log
+  // could not be written (the failure is returned, the lines stay pending).
+  WriteStatus LogPending(const ScanRunSettings& settings);
+  // The whole report has just been written as the log (the user switched
+  // saving on): nothing of it is pending any more.
+  void ReportLogged() { pendingFrom_.reset(); }
+  // The first report line of the request runs that the log does not hold yet.
+  std::optional<std::size_t> PendingFrom() const { return pendingFrom_; }
+
   const ScanCounters& ScanTotals() const { return totals_; }
   std::uint32_t ScanRequestCount() const { return requestCount_; }
 
@@ -103,6 +117,10 @@ class ScanRuns {
   ScanCounters totals_;
   std::uint32_t requestCount_ = 0;
   std::size_t runFirstLine_ = 0;  // the current run's header in the report
+  // Where the request runs' lines that are not in the log begin. Request
+  // runs leave their lines in the report for a while; until they reach the
+  // log, closing the window or clearing the report must not lose them.
+  std::optional<std::size_t> pendingFrom_;
   bool pictures_ = true;
   std::string dateFormat_ = "dd/mm/yyyy hh.nn.ss";
 };

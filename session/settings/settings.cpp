@@ -10,10 +10,19 @@
 namespace kv {
 namespace {
 
-// The user's list beside the settings file, else the program folder's copy.
-std::optional<std::vector<std::string>> ReadList(const SettingsLocation& where, const char* name) {
-  if (auto entries = ReadListFile(where.SettingsFolder() + name)) return entries;
-  return ReadListFile(where.ProgramFolder + name);
+// The user's list beside the settings file, else the program folder's copy;
+// nullopt when neither is there. A file that is there but cannot be read is
+// a problem, not a missing file: the other copy is not read in its place.
+std::optional<std::vector<std::string>> ReadList(const SettingsLocation& where, const char* name,
+                                                 std::optional<ListFileProblem>& problem) {
+  problem.reset();
+  for (const std::string& path : {where.SettingsFolder() + name, where.ProgramFolder + name}) {
+    ListFileContents list = ReadListFile(path);
+    if (list.Error == std::errc::no_such_file_or_directory) continue;
+    if (!list.Ok() || !list.LongLines.empty()) problem = ListFileProblem{path, list.Error, std::move(list.LongLines)};
+    return std::move(list.Entries);
+  }
+  return std::nullopt;
 }
 
 // Keeps the first failure of each file.
@@ -41,7 +50,8 @@ std::string DefaultLogFileName(const SettingsLocation& where) { return where.Set
 Settings LoadSettings(const SettingsLocation& where, std::uint16_t unsetLanguage) {
   const ProfileFile ini(where.SettingsFile);
   Settings settings;
-  settings.DownloadFolders = ReadList(where, kDownloadListFile).value_or(std::vector<std::string>{});
+  settings.DownloadFolders =
+      ReadList(where, kDownloadListFile, settings.DownloadListProblem).value_or(std::vector<std::string>{});
   settings.TimerActive = ini.ReadBool("timer", "active", false);
   settings.InternetActive = ini.ReadBool("internet", "active", false);
   settings.SaveLog = ini.ReadBool("SaveLog", "Active", true);
@@ -53,15 +63,20 @@ Settings LoadSettings(const SettingsLocation& where, std::uint16_t unsetLanguage
   return settings;
 }
 
+ResourceList LoadResourceList(const SettingsLocation& where, std::optional<ListFileProblem>& problem) {
+  return ReadList(where, kResourceListFile, problem).value_or(ResourceList{"/"});
+}
+
 ResourceList LoadResourceList(const SettingsLocation& where) {
-  return ReadList(where, kResourceListFile).value_or(ResourceList{"/"});
+  std::optional<ListFileProblem> problem;
+  return LoadResourceList(where, problem);
 }
 
 std::vector<WriteStatus> SaveSettings(const SettingsLocation& where, const Settings& settings) {
   const ProfileFile ini(where.SettingsFile);
   const std::string folder = where.SettingsFolder();
   std::vector<WriteStatus> failures;
-  Note(failures, WriteListFile(folder + kResourceListFile, settings.Resources));
+  if (!settings.KeepResourceListFile) Note(failures, WriteListFile(folder + kResourceListFile, settings.Resources));
   // The keys go in with one replacement of the file, so that a save that
   // fails leaves the old settings file rather than a mix of old and new keys.
   const ProfileFile::Value keys[] = {{"Internet", "Active", settings.InternetActive ? "1" : "0"},
@@ -69,7 +84,8 @@ std::vector<WriteStatus> SaveSettings(const SettingsLocation& where, const Setti
                                      {"SaveLog", "Active", settings.SaveLog ? "1" : "0"},
                                      {"LogFile", "Active", settings.LogFileName}};
   Note(failures, ini.WriteStrings(keys));
-  Note(failures, WriteListFile(folder + kDownloadListFile, settings.DownloadFolders));
+  if (!settings.KeepDownloadListFile)
+    Note(failures, WriteListFile(folder + kDownloadListFile, settings.DownloadFolders));
   return failures;
 }
 

@@ -11,8 +11,11 @@
 // mode and the installer read or write single keys of their own through
 // ProfileFile.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/files/whole_file.h"
@@ -41,6 +44,17 @@ inline constexpr const char* kDefaultLogFile = "report.log";
 // The log's name when the settings file names none: "report.log" beside it.
 std::string DefaultLogFileName(const SettingsLocation& where);
 
+// What was wrong with a list's file when it was read.
+struct ListFileProblem {
+  std::string Path;
+  // Set when the file is there but cannot be read (over the size limit, a NUL
+  // byte, no permission, not a file): its list is empty, the file stays as it
+  // is, and it is never written over.
+  std::error_code Error;
+  // The lines (counted from 1) too long for a path, left out of the list.
+  std::vector<std::size_t> LongLines;
+};
+
 // Everything the main window reads at start and writes at close. The defaults
 // are those of a first start, before anything was read.
 struct Settings {
@@ -55,6 +69,13 @@ struct Settings {
   std::uint16_t LanguageNumber = 1;
   ResourceList Resources;                    // the items of imgLBox2
   std::vector<std::string> DownloadFolders;  // the items of imgLBox3
+  // What LoadSettings found wrong with "auto.cfg", if anything.
+  std::optional<ListFileProblem> DownloadListProblem;
+  // A list whose file could not be read at start: SaveSettings leaves the
+  // file as it is rather than replace the user's list with what the window
+  // holds.
+  bool KeepResourceListFile = false;
+  bool KeepDownloadListFile = false;
 };
 
 // Reads "auto.cfg" and the keys read at start, in the order the main window
@@ -65,12 +86,15 @@ struct Settings {
 Settings LoadSettings(const SettingsLocation& where, std::uint16_t unsetLanguage = 1);
 
 // The entries of "List.cfg"; the single entry "/" (the whole machine) when the
-// file is missing or unreadable.
+// file is missing, none when it is there but cannot be read (a scan must not
+// widen to the whole machine because a list went wrong). `problem` tells what
+// was wrong with the file, if anything.
+ResourceList LoadResourceList(const SettingsLocation& where, std::optional<ListFileProblem>& problem);
 ResourceList LoadResourceList(const SettingsLocation& where);
 
-// Writes "List.cfg", then the keys "Internet"/"Active", "Timer"/"Active",
+// Writes "List.cfg" (unless KeepResourceListFile), then the keys "Internet"/"Active", "Timer"/"Active",
 // "SaveLog"/"Active" and "LogFile"/"Active" (in one replacement of the
-// settings file), then "auto.cfg". A write that fails does not stop the
+// settings file), then "auto.cfg" (unless KeepDownloadListFile). A write that fails does not stop the
 // others, so one file in the way loses nothing else; each file is always
 // either its old or its new self. Returns the failures in the order written,
 // one per file; empty when everything was written.

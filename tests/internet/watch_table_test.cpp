@@ -53,6 +53,38 @@ class WatchTableTest : public testing::Test {
   WatchTable table;
 };
 
+TEST_F(WatchTableTest, AFolderDeletedAndMadeAgainIsStillWatched) {
+  struct Case {
+    const char* name;
+    bool driveRoot;  // watched at its top level only
+  };
+  for (const Case c : {Case{"a folder with its subtree", false}, Case{"a drive root", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = MakeFolders(1)[0];
+    const std::vector<MountPoint> mounts =
+        c.driveRoot ? std::vector<MountPoint>{{folder, "/dev/test", "ext4"}} : std::vector<MountPoint>{};
+    Start({folder}, mounts);
+
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(Poll(), std::vector<int>{});
+    MakeFolder(folder);
+    EXPECT_EQ(Poll(), std::vector<int>{}) << "an empty folder made again is no download";
+    WriteFile(folder + "/a.exe", "MZ");
+    EXPECT_EQ(Poll(2), std::vector<int>{0});
+
+    // Made again with a file in it already (moved in whole).
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(Poll(), std::vector<int>{});
+    const std::string prepared = root / "prepared";
+    MakeFolder(prepared);
+    WriteFile(prepared + "/b.exe", "MZ");
+    test::Rename(prepared, folder);
+    EXPECT_EQ(Poll(2), std::vector<int>{0});
+    std::filesystem::remove_all(folder);
+    table.StopWatching();
+  }
+}
+
 TEST_F(WatchTableTest, OnlyTheFirstElevenFoldersAreWatched) {
   const std::vector<std::string> folders = MakeFolders(13);
   Start(folders);

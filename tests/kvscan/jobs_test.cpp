@@ -1,6 +1,8 @@
 // kvscan -j: the report is the same, byte for byte, whether one thread scans
 // or several; Ctrl-C ends a scan in order.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -53,9 +55,18 @@ TEST(KvscanJobsTest, OneThreadAndFourGiveTheSameReportLogAndStatus) {
 
 // Waits until the scan has a temporary copy in `folder`, so the interruption
 // comes while there is one to remove.
+// A copy of a member, in kvscan's own folder below `folder`.
+bool HoldsAFile(const fs::path& folder) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error)) return true;
+  }
+  return false;
+}
+
 bool AwaitTemporaryFile(const fs::path& folder) {
   for (int i = 0; i < 600; ++i) {
-    if (!fs::is_empty(folder)) return true;
+    if (HoldsAFile(folder)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
@@ -83,7 +94,10 @@ TEST(KvscanJobsTest, InterruptedScanRemovesItsCopiesAndPrintsTheReportSoFar) {
     const test::KvscanResult result = kvscan.Wait();
 
     EXPECT_EQ(result.exitCode, 130) << result.err;
-    EXPECT_EQ(temp.Listing(), "");
+    // Its own folder went with its copies; the user's folder stays for the next.
+    const std::string own = "karvelon-" + std::to_string(::getuid());
+    EXPECT_EQ(temp.Listing(), own + " ");
+    EXPECT_TRUE(fs::is_empty(temp / own));
     const std::vector<std::string> lines = result.Lines();
     const auto has = [&lines](const std::string& line) {
       return std::find(lines.begin(), lines.end(), line) != lines.end();

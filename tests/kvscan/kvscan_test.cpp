@@ -1,5 +1,8 @@
 // kvscan as a user runs it: the report on stdout, the exit status, the log.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -91,6 +94,33 @@ TEST_F(KvscanTest, FindsTheTestFileInsideAZipInsideAZip) {
                    outer + " contains infected files"},
                   Summary(1, 1, 2, 1), Title(tree_.Folder() + "clean/"), Summary(1, 1, 0, 0),
                   {"Grand total", "Files seen: 2", "Files scanned: 2", "Archives opened: 2", "Total viruses: 1", ""}}));
+}
+
+TEST_F(KvscanTest, CopiesLeftByAKilledScanGoAtTheNextStartAndOnlyThose) {
+  // An ended process's number, and the test's parent, which runs.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  test::ScratchFolder temp;
+  const std::string own = temp.Folder() + "karvelon-" + std::to_string(::getuid()) + "/";
+  const std::string killed = own + std::to_string(child);
+  const std::string running = own + std::to_string(::getppid());
+  temp.Write(killed.substr(temp.Folder().size()) + "/ZIPabcdef", std::string(4096, 'x'));
+  temp.Write(running.substr(temp.Folder().size()) + "/ZIPghijkl", "in use");
+  fs::permissions(own, fs::perms::owner_all);
+  const std::string outer = tree_.Write("outer.zip", Zip("inner.zip", Zip("eicar.com", EicarText())));
+
+  test::KvscanProcess scan({{"--language", "2", outer}, home_.Path().string(), {}, {}, {"TMPDIR=" + temp.Path().string()}});
+  const test::KvscanResult result = scan.Wait();
+
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.out.find("eicar.com infected by EICAR test file"), std::string::npos) << result.out;
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(running + "/ZIPghijkl"));
+  // Its own folder went with it: only the running process's is left.
+  Lines left;
+  for (const auto& entry : fs::directory_iterator(own)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, Lines{std::to_string(::getppid())});
 }
 
 TEST_F(KvscanTest, SwitchesLeaveArchivesAndSubfoldersAlone) {

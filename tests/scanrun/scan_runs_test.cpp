@@ -22,13 +22,17 @@ class RecordingHost : public ScanRunHost {
     return true;
   }
   void ShowMainWindow() override { events.push_back("show"); }
-  void OpenOrRaiseEnlargedReport() override { events.push_back("enlarge"); }
+  void OpenOrRaiseEnlargedReport(std::size_t runFirstLine) override {
+    events.push_back("enlarge");
+    enlargedFrom.push_back(runFirstLine);
+  }
   void ShowError(const std::string&) override { events.push_back("error"); }
   void LogNotWritten(const WriteStatus& failure) override { events.push_back("log not written: " + failure.Message()); }
   void RequestRunFoundViruses(std::uint32_t infected, const std::string& firstInfected) override {
     events.push_back("found " + std::to_string(infected) + " " + firstInfected);
   }
   std::vector<std::string> events;
+  std::vector<std::size_t> enlargedFrom;
 };
 
 std::string Message(int number) { return "M" + std::to_string(number); }
@@ -139,9 +143,11 @@ TEST_F(ScanRunsTest, FindingsAskAndInfectedSummaryStrip) {
 }
 
 TEST_F(ScanRunsTest, RequestRunShapes) {
+  // The schedule's run over several entries closes with the totals, as a
+  // command run does; a download folder's run over one entry has none.
   runs_.RequestRun({"/a", "/b"}, -1, {});
   EXPECT_EQ(Lines()[4], "M148");
-  EXPECT_EQ(Body(), Join({EntryLines("/a/", 0), EntryLines("/b/", 0)}));  // two entries: no totals
+  EXPECT_EQ(Body(), Join({EntryLines("/a/", 0), EntryLines("/b/", 0), kTotals2}));
 
   report_.ClearReport();
   runs_.RequestRun({"/a", "/b", "/c"}, -1, {});
@@ -230,6 +236,90 @@ TEST_F(ScanRunsTest, CommandRunLogThatCannotBeWrittenIsTold) {
   EXPECT_EQ(ReadLogLines(log.string()).Lines.size(), report_.size());
   for (const std::string& event : host_.events) EXPECT_FALSE(event.starts_with("log not written")) << event;
   fs::remove(log);
+}
+
+// A log of the test's own, and the settings that save the report into it.
+class PendingLogTest : public ScanRunsTest {
+ protected:
+  PendingLogTest() {
+    fs::remove(log_);
+    saving_.SaveReport = true;
+    saving_.LogFileName = log_.string();
+  }
+  ~PendingLogTest() override { fs::remove(log_); }
+  std::vector<std::string> Log() const { return ReadLogLines(log_.string()).Lines; }
+
+  const fs::path log_ = fs::temp_directory_path() / ("kvrun-" + std::to_string(::getpid()) + "-pending.log");
+  ScanRunSettings saving_;
+};
+
+TEST_F(PendingLogTest, UnattendedFindingsReachTheLogBeforeACommandRunClearsTheReport) {
+  runs_.CommandRun({"/a/"}, std::nullopt, saving_);
+  const std::vector<std::string> command = Lines();
+  ASSERT_EQ(Log(), command);
+  runs_.RequestRun({"/bad"}, -1, saving_);
+  const std::vector<std::string> all = Lines();
+  const std::vector<std::string> request(all.begin() + command.size(), all.end());
+
+  runs_.CommandRun({"/b/"}, std::nullopt, saving_);
+  // The request run's lines were appended (not the first command run's
+  // again), and the new command run's report follows them.
+  EXPECT_EQ(Log(), Join({command, request, Lines()}));
+
+  // Nothing is pending after a command run: the next one replaces the log.
+  runs_.CommandRun({"/c/"}, std::nullopt, saving_);
+  EXPECT_EQ(Log(), Lines());
+}
+
+TEST_F(PendingLogTest, WhatIsPendingGoesInOnceWhenTheWindowCloses) {
+  runs_.RequestRun({"/bad"}, -1, saving_);
+  runs_.RequestRun({"/a"}, -1, saving_);
+  ASSERT_FALSE(fs::exists(log_));
+  ASSERT_TRUE(runs_.LogPending(saving_).Ok());
+  EXPECT_EQ(Log(), Lines());
+  ASSERT_TRUE(runs_.LogPending(saving_).Ok());
+  EXPECT_EQ(Log(), Lines()) << "appended twice";
+
+  // The sixth run appends only what came after: the third to the fifth.
+  for (int i = 0; i < 3; ++i) runs_.RequestRun({"/b"}, -1, saving_);
+  const std::vector<std::string> logged = Log();
+  const std::vector<std::string> all = Lines();
+  const std::vector<std::string> lastThree(all.begin() + logged.size(), all.end());
+  runs_.RequestRun({"/c"}, -1, saving_);
+  EXPECT_EQ(Log(), Join({logged, lastThree}));
+}
+
+TEST_F(PendingLogTest, NothingIsWrittenWhileSavingIsOffOrAfterTheReportWasSavedWhole) {
+  ScanRunSettings notSaving = saving_;
+  notSaving.SaveReport = false;
+  runs_.RequestRun({"/bad"}, -1, notSaving);
+  ASSERT_TRUE(runs_.LogPending(notSaving).Ok());
+  EXPECT_FALSE(fs::exists(log_));
+
+  runs_.ReportLogged();  // the user switched saving on: the whole report was written
+  ASSERT_TRUE(runs_.LogPending(saving_).Ok());
+  EXPECT_FALSE(fs::exists(log_));
+}
+
+TEST_F(PendingLogTest, ALogThatCannotTakeThePendingFindingsKeepsThemInTheReport) {
+  ScanRunSettings broken = saving_;
+  broken.LogFileName = "/nonexistent-folder/report.log";
+  runs_.RequestRun({"/bad"}, -1, broken);
+  const std::vector<std::string> before = Lines();
+  host_.events.clear();
+  EXPECT_TRUE(runs_.CommandRun({"/a/"}, std::nullopt, broken));
+  EXPECT_EQ(Lines(), before);
+  EXPECT_EQ(host_.events,
+            (std::vector<std::string>{"log not written: /nonexistent-folder/report.log: No such file or directory"}));
+  EXPECT_EQ(runs_.PendingFrom(), std::optional<std::size_t>(0));
+  EXPECT_FALSE(runs_.LogPending(broken).Ok());
+}
+
+TEST_F(ScanRunsTest, TheEnlargedReportIsShownFromTheRunThatAsked) {
+  runs_.CommandRun({"/bad1/"}, std::nullopt, {});
+  const std::size_t commandLines = report_.size();
+  runs_.RequestRun({"/bad2"}, -1, {});
+  EXPECT_EQ(host_.enlargedFrom, (std::vector<std::size_t>{0, commandLines}));
 }
 
 TEST_F(ScanRunsTest, RunningScanRefusesANewRun) {

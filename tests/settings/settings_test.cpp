@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "session/settings/list_file.h"
 #include "session/settings/settings.h"
 #include "tests/support/files/scratch_folder.h"
 
@@ -248,13 +252,74 @@ TEST_F(SettingsTest, AFailedWriteIsReportedOnceAndTheOtherWritesStillHappen) {
   }
 }
 
-TEST_F(SettingsTest, UnreadableListsGiveTheirDefaults) {
-  for (const ScratchFolder* folder : {&program_, &config_}) {
-    std::filesystem::create_directory(*folder / "List.cfg");
-    std::filesystem::create_directory(*folder / "auto.cfg");
+TEST_F(SettingsTest, AListThatCannotBeReadIsEmptySaidAndNeverWrittenOver) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string bytes;  // the user's lists, unless `spoil` makes them
+    std::function<void(const std::string&)> spoil;
+  };
+  const Case cases[] = {
+      {"a NUL byte", "/a/\r\n/b\0/c/\r\n"s, nullptr},
+      {"a folder", "", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      // Sparse: over the limit without the disk space.
+      {"over the size limit", "",
+       [](const std::string& path) {
+         std::ofstream(path) << "/a/\r\n";
+         std::filesystem::resize_file(path, kWholeFileLimit + 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder program;
+    ScratchFolder config;
+    const SettingsLocation where{program.Folder(), config / "KARVELON.INI"};
+    for (const char* name : {"List.cfg", "auto.cfg"}) {
+      program.Write(name, "/shipped/\r\n");
+      if (c.spoil)
+        c.spoil(config / name);
+      else
+        config.Write(name, c.bytes);
+    }
+
+    // Neither "/" (the whole machine) nor the program folder's copy: nothing.
+    std::optional<ListFileProblem> resourceProblem;
+    Settings settings = LoadSettings(where);
+    settings.Resources = LoadResourceList(where, resourceProblem);
+    EXPECT_TRUE(settings.Resources.empty());
+    EXPECT_TRUE(settings.DownloadFolders.empty());
+    ASSERT_TRUE(resourceProblem.has_value());
+    ASSERT_TRUE(settings.DownloadListProblem.has_value());
+    EXPECT_EQ(resourceProblem->Path, config / "List.cfg");
+    EXPECT_TRUE(resourceProblem->Error);
+    EXPECT_EQ(settings.DownloadListProblem->Path, config / "auto.cfg");
+
+    settings.Resources = {"/new/"};
+    settings.DownloadFolders = {"/new-download/"};
+    settings.KeepResourceListFile = settings.KeepDownloadListFile = true;
+    EXPECT_TRUE(SaveSettings(where, settings).empty());
+    if (!c.spoil) {
+      EXPECT_EQ(config.Read("List.cfg"), c.bytes);
+      EXPECT_EQ(config.Read("auto.cfg"), c.bytes);
+    } else if (std::filesystem::is_regular_file(config / "List.cfg")) {
+      EXPECT_EQ(std::filesystem::file_size(config / "List.cfg"), kWholeFileLimit + 1);
+      EXPECT_EQ(std::filesystem::file_size(config / "auto.cfg"), kWholeFileLimit + 1);
+    }
+    EXPECT_TRUE(std::filesystem::exists(config / "KARVELON.INI")) << "the options are still written";
   }
-  EXPECT_EQ(LoadResourceList(where_), Entries{"/"});
-  EXPECT_TRUE(LoadSettings(where_).DownloadFolders.empty());
+}
+
+TEST_F(SettingsTest, LongLinesAreNamedAndTheRestIsTheList) {
+  config_.Write("List.cfg", "/a/\r\n" + std::string(kMaxListEntry + 1, 'x') + "\r\n/b/\r\n");
+  std::optional<ListFileProblem> problem;
+  EXPECT_EQ(LoadResourceList(where_, problem), (Entries{"/a/", "/b/"}));
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_FALSE(problem->Error);
+  EXPECT_EQ(problem->LongLines, std::vector<std::size_t>{2});
+
+  config_.Write("List.cfg", "/a/\r\n");
+  LoadResourceList(where_, problem);
+  EXPECT_FALSE(problem.has_value()) << "a later read forgets the earlier problem";
 }
 
 TEST_F(SettingsTest, EmptyListFileIsAnEmptyList) {

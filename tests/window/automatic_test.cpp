@@ -23,6 +23,7 @@
 #include "ui/scheduledialog/scheduler_dialog.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/imagelistbox/timg_lbox.h"
+#include "report/log_file.h"
 #include "report/report_list.h"
 #include "tests/window/window_test_support.h"
 
@@ -232,6 +233,46 @@ TEST_F(AutomaticTest, EditingTheDownloadListRestartsTheWatches) {
   folder.Write("second/eicar.com", EicarText());
   Tick(window);
   EXPECT_TRUE(Reports(Text(msg::kReportChecking) + " " + second));
+}
+
+TEST_F(AutomaticTest, AScheduledScansFindingsReachTheLogWhenTheWindowCloses) {
+  const std::string sample = folder.MakeFolder("sample");
+  folder.Write("sample/eicar.com", EicarText());
+  WriteResourceList({sample});
+  TMain& window = Window();
+  PostScanRequest(window, -1, ScanRequestList::Resources);
+  QCoreApplication::sendPostedEvents(&window, ScanRequestEvent::kType);
+  ASSERT_TRUE(Reports(InfectedLine(sample + "eicar.com")));
+  const std::vector<std::string> report = ReportLines();
+
+  ASSERT_TRUE(window.close());
+  EXPECT_EQ(ReadLogLines(folder / "config/karvelon/report.log").Lines, report);
+}
+
+TEST_F(AutomaticTest, AfterAScheduledScanTheEnlargedReportShowsThatScan) {
+  const std::string manual = folder.MakeFolder("manual");
+  const std::string scheduled = folder.MakeFolder("scheduled");
+  // Enough findings in each that a run's report fills the view.
+  for (int i = 0; i < 60; ++i) {
+    folder.Write("manual/m" + std::to_string(i) + ".com", EicarText());
+    folder.Write("scheduled/s" + std::to_string(i) + ".com", EicarText());
+  }
+  WriteResourceList({manual, scheduled});
+  dialogs.On("Question", [](QDialog&) { return int(QMessageBox::Ok); });
+  TMain& window = Window();
+  window.SpeedButton1Click(nullptr);
+  TForm4* enlarged = window.EnlargedReport();
+  ASSERT_NE(enlarged, nullptr);
+  const std::size_t manualLines = window.Report().size();
+
+  PostScanRequest(window, 1, ScanRequestList::Resources);
+  QCoreApplication::sendPostedEvents(&window, ScanRequestEvent::kType);
+  ASSERT_EQ(window.EnlargedReport(), enlarged);
+  TimgLBox* box = enlarged->ReportBox();
+  ASSERT_EQ(box->count(), int(window.Report().size()));
+  // The scheduled scan's header is the first line in view.
+  EXPECT_EQ(box->indexAt(QPoint(1, 1)).row(), int(manualLines));
+  enlarged->close();
 }
 
 }  // namespace

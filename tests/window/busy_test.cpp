@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -271,6 +272,38 @@ TEST_F(BusyTest, ARequestWaitsForThePrintout) {
   QCoreApplication::sendPostedEvents(&window, ScanRequestEvent::kType);
   EXPECT_EQ(window.Runs().ScanRequestCount(), 1u);
 }
+
+// Clicks that let the window draw itself before their own work.
+struct RedrawingClick {
+  const char* name;
+  std::function<void(TMain&)> click;
+};
+
+void PrintTo(const RedrawingClick& c, std::ostream* out) { *out << c.name; }
+
+const RedrawingClick kRedrawingClicks[] = {
+    {"VirusListTab", [](TMain& window) { Control<QTabBar>(window, "TabSet1")->setCurrentIndex(3); }},
+    {"EnlargedReport", [](TMain& window) { Control<QAction>(window, "Allargafinestra1")->trigger(); }},
+};
+
+class RedrawTest : public BusyTest, public testing::WithParamInterface<RedrawingClick> {};
+
+TEST_P(RedrawTest, ARequestPostedBeforeTheClickRunsAfterIt) {
+  SetUpFolders("");
+  TMain& window = PreparedWindow();
+  PostScanRequest(window, -1, ScanRequestList::Resources);
+
+  GetParam().click(window);
+  EXPECT_EQ(window.Runs().ScanRequestCount(), 0u) << "the scan ran inside the click";
+  EXPECT_FALSE(window.Busy().IsBusy());
+
+  QCoreApplication::sendPostedEvents(&window, ScanRequestEvent::kType);
+  EXPECT_EQ(window.Runs().ScanRequestCount(), 1u);
+  EXPECT_TRUE(Reports(Text(msg::kReportChecking) + " " + sample));
+}
+
+INSTANTIATE_TEST_SUITE_P(Click, RedrawTest, testing::ValuesIn(kRedrawingClicks),
+                         [](const testing::TestParamInfo<RedrawingClick>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kv::test

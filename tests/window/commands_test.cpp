@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +31,7 @@
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/imagelistbox/timg_lbox.h"
 #include "tests/window/window_test_support.h"
+#include "ui/singleinstance/single_instance.h"
 
 namespace kv::test {
 namespace {
@@ -180,6 +183,19 @@ TEST_F(CommandsTest, TheResourceListTakesFoldersAndFilesOnceAndLetsThemGo) {
   EXPECT_EQ(list->count(), 0);
 }
 
+TEST_F(CommandsTest, TheAddFileDialogOpensInTheFolderOfTheTree) {
+  const std::string chosen = folder.MakeFolder("chosen");
+  Window();
+  Find<DirectoryListBox>("DirectoryListBox1")->setDirectory(QString::fromStdString(chosen));
+  QString opened;
+  dialogs.On("OpenDialog1", [&opened](QDialog& dialog) {
+    opened = static_cast<QFileDialog&>(dialog).directory().absolutePath();
+    return int(QDialog::Rejected);
+  });
+  Find<QToolButton>("SpeedButton5")->click();
+  EXPECT_EQ(opened.toStdString() + "/", chosen);
+}
+
 TEST_F(CommandsTest, ThePathEditorMovesTheFolderTreeAndRemembersThePath) {
   const std::string target = folder.MakeFolder("Mixed Case");
   TMain& window = Window();
@@ -306,6 +322,28 @@ TEST_F(CommandsTest, OnlyAFocusMoveFromAnotherControlEntersTheResourceList) {
     EXPECT_EQ(QApplication::focusWidget(), imgLBox2);
     EXPECT_EQ(tabs->currentIndex(), c.page);
   }
+}
+
+TEST_F(CommandsTest, ALaterStartOfTheProgramBringsTheHiddenWindowBack) {
+  TMain& window = Window();
+  Find<QAction>("NascondiPannello1")->trigger();
+  ASSERT_FALSE(window.isVisible());
+  char pattern[] = "/tmp/kvsi-XXXXXX";
+  const std::string sockets = ::mkdtemp(pattern);
+  const QString socket = QString::fromStdString(sockets + "/karvelon-window");
+  SingleInstance instance(socket);
+  ASSERT_EQ(instance.Claim({}), SingleInstance::Role::First);
+  QObject::connect(&instance, &SingleInstance::AnotherStart, &window, &TMain::AnotherStart);
+
+  // The later start is a process of its own, as a second "karvelon" is.
+  QProcess later;
+  later.start(QStringLiteral(KV_PROBE), {socket, "/home/u/"});
+  QDeadlineTimer deadline(60000);
+  while (!window.isVisible() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(later.waitForFinished(60000));
+  EXPECT_EQ(later.readAllStandardOutput().trimmed(), "handed over");
+  std::filesystem::remove_all(sockets);
 }
 
 TEST_F(CommandsTest, TheNotificationMenuHidesAndShowsTheWindow) {

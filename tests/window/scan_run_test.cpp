@@ -329,8 +329,11 @@ TEST_P(GrandTotalsTest, FollowTheNumberOfEntries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, GrandTotalsTest,
+                         // A scheduled run over several entries closes with the
+                         // totals, as a command run does.
                          testing::Values(TotalsCase{false, 1, false}, TotalsCase{false, 2, true},
-                                         TotalsCase{true, 2, false}, TotalsCase{true, 3, true}),
+                                         TotalsCase{true, 1, false}, TotalsCase{true, 2, true},
+                                         TotalsCase{true, 3, true}),
                          [](const testing::TestParamInfo<TotalsCase>& info) {
                            return std::string(info.param.request ? "Request" : "Command") + "RunOver" +
                                   std::to_string(info.param.entries) + "Entries";

@@ -2,6 +2,9 @@
 // the catalogue, the pictures by colour depth, start-up without its picture
 // files, the splash window, and the settings and lists written at close.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -345,8 +348,8 @@ TEST_F(StartTest, SettingsAndListsAreWrittenOnClose) {
   // go beside the settings file; the program folder's copies stay as shipped.
   const std::string settingsFolder = folder / "config/karvelon/";
   EXPECT_EQ(ini.ReadString("LogFile", "Active", ""), settingsFolder + "report.log");
-  EXPECT_EQ(ReadListFile(settingsFolder + "List.cfg"), (std::vector<std::string>{"/", added}));
-  EXPECT_EQ(ReadListFile(settingsFolder + "auto.cfg"), std::vector<std::string>{download});
+  EXPECT_EQ(ReadListFile(settingsFolder + "List.cfg").Entries, (std::vector<std::string>{"/", added}));
+  EXPECT_EQ(ReadListFile(settingsFolder + "auto.cfg").Entries, std::vector<std::string>{download});
   EXPECT_EQ(folder.Read("program/auto.cfg"), download + "\r\n");
   EXPECT_FALSE(folder.Exists("program/List.cfg"));
 }
@@ -370,6 +373,48 @@ TEST_F(StartTest, AListThatCannotBeWrittenIsReportedOnceAndTheSettingsAreStillWr
   EXPECT_TRUE(dialogs.errors[0].contains(QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message())));
   EXPECT_FALSE(ProfileFile(folder.SettingsFile()).ReadBool("SaveLog", "Active", true));
   EXPECT_TRUE(folder.Exists("config/karvelon/auto.cfg"));
+}
+
+TEST_F(StartTest, CopiesAKilledWindowLeftBehindGoAtTheStart) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string own = "tmp/karvelon-" + std::to_string(::getuid()) + "/";
+  folder.Write(own + std::to_string(child) + "/ZIPabcdef", "a member of a killed scan");
+
+  TMain& window = Window();
+  EXPECT_FALSE(folder.Exists(own + std::to_string(child)));
+  EXPECT_EQ(window.TempFolder(), folder / own + std::to_string(::getpid()) + "/");
+  EXPECT_TRUE(dialogs.errors.empty());
+  window_.reset();
+  EXPECT_FALSE(folder.Exists(own + std::to_string(::getpid())));
+}
+
+TEST_F(StartTest, AListThatCannotBeReadIsSaidAndKeptAsItIs) {
+  using namespace std::string_literals;
+  // Past a NUL byte the rest of the list would be lost, and a list that is
+  // no list must not become "/", the whole machine.
+  const std::string resources = "/kept/\r\n\0/lost/\r\n"s;
+  const std::string downloads = "/dl/\r\n"s + std::string(kMaxListEntry + 1, 'x') + "\r\n";
+  folder.Write("config/karvelon/List.cfg", resources);
+  folder.Write("config/karvelon/auto.cfg", downloads);
+  TMain& window = Window();
+
+  ASSERT_EQ(dialogs.errors.size(), 2u);
+  EXPECT_TRUE(dialogs.errors[0].startsWith(QString::fromStdString(Text(msg::kListNotRead))));
+  EXPECT_TRUE(dialogs.errors[0].contains("List.cfg"));
+  EXPECT_TRUE(dialogs.errors[1].startsWith(QString::fromStdString(Text(msg::kListLinesTooLong))));
+  EXPECT_TRUE(dialogs.errors[1].endsWith("auto.cfg: 2")) << dialogs.errors[1].toStdString();
+  EXPECT_TRUE(window.ResourceEntries().empty());
+  EXPECT_EQ(window.DownloadFolderEntries(), std::vector<std::string>{"/dl/"});
+
+  window.SpeedButton1Click(nullptr);
+  EXPECT_EQ(ReportLines().back(), "Nessuna risorsa selezionata!");
+  ASSERT_TRUE(window.close());
+  EXPECT_EQ(folder.Read("config/karvelon/List.cfg"), resources);
+  // The list that was read is written back without the line no path can be.
+  EXPECT_EQ(folder.Read("config/karvelon/auto.cfg"), "/dl/\r\n");
+  EXPECT_EQ(dialogs.errors.size(), 2u);
 }
 
 }  // namespace

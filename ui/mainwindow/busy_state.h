@@ -22,7 +22,10 @@ namespace kv {
 
 class BusyState {
  public:
-  enum class Work { ScanRun, InfectedFileAction, Printing, AboutBox, Update };
+  // Redraw: a click lets the window draw itself before work of its own (the
+  // virus list read, the enlarged report shown); the events it lets through
+  // must not start a scan inside the click.
+  enum class Work { ScanRun, InfectedFileAction, Printing, AboutBox, Update, Redraw };
 
   // The window is busy with `work` while a scope of it lives.
   class [[nodiscard]] Scope {
@@ -49,7 +52,7 @@ class BusyState {
   bool IsBusyWith(Work work) const { return counts_[Index(work)] > 0; }
 
  private:
-  static constexpr std::size_t kWorkKinds = 5;
+  static constexpr std::size_t kWorkKinds = 6;
   static std::size_t Index(Work work) { return static_cast<std::size_t>(work); }
   void Leave(Work work);
 

@@ -177,6 +177,9 @@ void DrivesPage::SpeedButton5Click() {
   openDialog1.setObjectName("OpenDialog1");
   openDialog1.setFileMode(QFileDialog::ExistingFile);
   openDialog1.setAcceptMode(QFileDialog::AcceptOpen);
+  // The file is looked for where the user is in the folder tree, not in
+  // whatever folder the program was started from.
+  if (!directoryListBox1_->Directory().isEmpty()) openDialog1.setDirectory(directoryListBox1_->Directory());
   if (services_.Interaction.RunModal(openDialog1) != QDialog::Accepted) return;
   if (const std::optional<std::string> file = ChosenFile(openDialog1)) AddListEntry(*imgLBox2_, *file);
 }

@@ -32,6 +32,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -44,6 +45,7 @@
 #include "scan/context/scan_context.h"
 #include "scan/driver/scan_driver.h"
 #include "scan/filescan/file_scanner.h"
+#include "scan/filescan/temporary_folder.h"
 #include "session/internet/watch_table.h"
 #include "session/scanrun/scan_runs.h"
 #include "session/schedule/scan_schedule.h"
@@ -86,7 +88,9 @@ class VirusListPage;
 // ones; tests give folders of their own, a colour depth and scripted dialogs.
 struct MainWindowSetup {
   SettingsLocation Where;       // the program folder (ending in "/") and the settings file
-  std::string TempFolder;       // ending in "/"
+  // Ending in "/". The window keeps its copies of archive members in a
+  // folder of its own below it (ProcessTempFolder).
+  std::string TempFolder;
   std::optional<int> ColourDepth;  // bits per pixel; the screen's when unset
   UserInteraction* Interaction = nullptr;  // not owned; the real dialogs when null
   PictureLoader LoadPicture = LoadResourcePicture;
@@ -120,7 +124,9 @@ class TMain : public QMainWindow, private ScanRunHost {
   explicit TMain(MainWindowSetup setup = MainWindowSetup::ForThisProgram(), QWidget* parent = nullptr);
   ~TMain() override;
 
-  // The program-wide values determined when the window is created.
+  // The program-wide values determined when the window is created. The
+  // temporary folder is the window's own (ProcessTempFolder), unless that
+  // could not be had.
   const std::string& ProgramFolder() const { return context_.programFolder; }
   const std::string& TempFolder() const { return context_.tempFolder; }
   int ColourDepth() const { return colourDepth_; }
@@ -180,6 +186,11 @@ class TMain : public QMainWindow, private ScanRunHost {
   // Returns what StartInfectedFileAction came to.
   int InfectedFileAction(int action, const QString& actionText);
 
+  // Another start of the program handed over its command line (the program
+  // runs one window per user): the window comes to the front, from the
+  // notification area too.
+  void AnotherStart(const QStringList& arguments);
+
   // The notification area.
   void MostraKarvelon1Click();
   void NascondiPannello1Click();
@@ -230,6 +241,9 @@ class TMain : public QMainWindow, private ScanRunHost {
   void AddTrayIcon();
   void ApplicationActivate();
   Settings CurrentSettings() const;
+  // Tells what was wrong with a list's file at start; true when the file
+  // cannot be read and is to be kept as it is.
+  bool ReportListProblem(const std::optional<ListFileProblem>& problem);
 
   // Scans (main_window_scans.cpp).
   void ScanRequest(const ScanRequestEvent& request);
@@ -250,7 +264,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   void EmptyReportBox() override;
   bool AskToOpenReport() override;
   void ShowMainWindow() override;
-  void OpenOrRaiseEnlargedReport() override;
+  void OpenOrRaiseEnlargedReport(std::size_t runFirstLine) override;
   void ShowError(const std::string& text) override;
   // Help > Contents found no manual it could open: says so, naming `manual`.
   void ManualNotOpened(const QString& manual);
@@ -269,6 +283,8 @@ class TMain : public QMainWindow, private ScanRunHost {
   UserInteraction& interaction_;
   int colourDepth_ = 32;
 
+  // The folder of this process's temporary copies, removed with the window.
+  std::unique_ptr<ProcessTempFolder> ownTempFolder_;
   // The scan: engine, switches, counters and callbacks; the file scanner and
   // the driver over them; the runs that build the report around them.
   ScanContext context_;
@@ -292,6 +308,9 @@ class TMain : public QMainWindow, private ScanRunHost {
   PageServices services_;
   TrayTipTexts tipTexts_;
   bool closed_ = false;
+  // The lists whose files could not be read at start: never written over.
+  bool keepResourceListFile_ = false;
+  bool keepDownloadListFile_ = false;
 
   // The window frame.
   PictureBox* image3_ = nullptr;

@@ -46,7 +46,11 @@ void TMain::TabSet1Click(int index) {
   if (index == kVirusListTab) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     repaint();
-    QCoreApplication::processEvents();
+    {
+      // A scan request waiting in the queue waits until the click is over.
+      const BusyState::Scope redraw = busy_.Enter(BusyState::Work::Redraw);
+      QCoreApplication::processEvents();
+    }
     virusListPage_->LoadVirusList();
     QApplication::restoreOverrideCursor();
   } else {
@@ -89,7 +93,9 @@ void TMain::SpeedButton14Click() { drivesPage_->SpeedButton14Click(); }
 
 TForm4* TMain::EnlargedReport() const { return reportPage_->EnlargedReport(); }
 
-void TMain::SalvaReport1Click() { reportPage_->SalvaReport1Click(); }
+void TMain::SalvaReport1Click() {
+  if (reportPage_->SalvaReport1Click()) runs_.ReportLogged();
+}
 void TMain::VisualizzaLogfile1Click() { reportPage_->VisualizzaLogfile1Click(); }
 void TMain::Allargafinestra1Click() { reportPage_->Allargafinestra1Click(); }
 void TMain::Stampa1Click() {

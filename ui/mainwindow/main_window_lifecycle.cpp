@@ -35,7 +35,9 @@ constexpr MessageNumber kTabMessages[] = {msg::kTabSetup, msg::kTabReport, msg::
 QString TMain::Text(MessageNumber number) const { return services_.Text(number); }
 
 void TMain::FormCreate() {
-  context_.tempFolder = setup_.TempFolder;
+  // What a killed window or kvscan left there goes now.
+  ownTempFolder_ = std::make_unique<ProcessTempFolder>(setup_.TempFolder);
+  context_.tempFolder = ownTempFolder_->Ok() ? ownTempFolder_->Path() : setup_.TempFolder;
   if (context_.tempFolder.empty() || context_.tempFolder.back() != '/') context_.tempFolder += '/';
   context_.report = &report_;
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -85,8 +87,33 @@ void TMain::FormCreate() {
   AddTrayIcon();
   // The archive progress is drawn in Status2 (SetUpScanCallbacks); no
   // download folder is watched yet.
-  drivesPage_->SetResourceEntries(LoadResourceList(setup_.Where));
+  std::optional<ListFileProblem> resourceListProblem;
+  drivesPage_->SetResourceEntries(LoadResourceList(setup_.Where, resourceListProblem));
   schedule_->LoadScanSchedule();
+  keepResourceListFile_ = ReportListProblem(resourceListProblem);
+  keepDownloadListFile_ = ReportListProblem(settings.DownloadListProblem);
+  // The scans still work without it, with private copies straight in the
+  // temporary folder; but a folder of that name that is not the user's own
+  // is worth a look.
+  if (!ownTempFolder_->Ok())
+    ShowError(catalogue_.GetDisplayText(msg::kTempFolderNotUsed) + "\n" + ownTempFolder_->Problem() + ": " +
+              ownTempFolder_->Error().message());
+}
+
+bool TMain::ReportListProblem(const std::optional<ListFileProblem>& problem) {
+  if (!problem) return false;
+  if (problem->Error) {
+    ShowError(catalogue_.GetDisplayText(msg::kListNotRead) + "\n" + problem->Path + ": " + problem->Error.message());
+    return true;
+  }
+  // A handful of line numbers say enough: a file of long lines says the rest.
+  constexpr std::size_t kNumbersShown = 10;
+  std::string lines;
+  for (std::size_t i = 0; i < problem->LongLines.size() && i < kNumbersShown; ++i)
+    lines += (i == 0 ? "" : ", ") + std::to_string(problem->LongLines[i]);
+  if (problem->LongLines.size() > kNumbersShown) lines += ", ...";
+  ShowError(catalogue_.GetDisplayText(msg::kListLinesTooLong) + "\n" + problem->Path + ": " + lines);
+  return false;
 }
 
 void TMain::ReadStatusWords() {
@@ -155,6 +182,9 @@ void TMain::FormClose() {
   internetPage_->ReleasePictures();
   reportPage_->ReleasePictures();
   timer1_->stop();
+  // The findings of the schedule's and the download folders' scans that the
+  // log does not hold yet would go with the report.
+  if (const WriteStatus logged = runs_.LogPending(RunSettings()); !logged.Ok()) LogNotWritten(logged);
   for (const WriteStatus& failure : SaveSettings(setup_.Where, CurrentSettings())) ShowError(failure.Message());
   strips_.Clear();
   if (trayIcon_) trayIcon_->hide();
@@ -172,6 +202,8 @@ Settings TMain::CurrentSettings() const {
   settings.LanguageNumber = catalogue_.LanguageNumber();
   settings.Resources = ResourceEntries();
   settings.DownloadFolders = DownloadFolderEntries();
+  settings.KeepResourceListFile = keepResourceListFile_;
+  settings.KeepDownloadListFile = keepDownloadListFile_;
   return settings;
 }
 

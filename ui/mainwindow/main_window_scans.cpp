@@ -149,7 +149,9 @@ bool TMain::AskToOpenReport() {
 
 void TMain::ShowMainWindow() { MostraKarvelon1Click(); }
 
-void TMain::OpenOrRaiseEnlargedReport() { reportPage_->OpenOrRaiseEnlargedReport(); }
+void TMain::OpenOrRaiseEnlargedReport(std::size_t runFirstLine) {
+  reportPage_->OpenOrRaiseEnlargedReport(runFirstLine);
+}
 
 void TMain::ShowError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), QString::fromStdString(text),

@@ -15,6 +15,12 @@ void TMain::MostraKarvelon1Click() {
   activateWindow();
 }
 
+void TMain::AnotherStart(const QStringList& /*arguments*/) {
+  // The arguments are carried whole for the paths a start may name; for now
+  // a second start only brings the one window back.
+  MostraKarvelon1Click();
+}
+
 void TMain::NascondiPannello1Click() { hide(); }
 
 void TMain::ChiudiKarvelon1Click() { close(); }

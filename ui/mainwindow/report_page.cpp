@@ -82,9 +82,9 @@ void ReportPage::Memo1DrawItem(TimgLBox& listBox, QPainter& canvas, int index, c
   DrawReportEntry(drawing_, listBox, canvas, index, rect, state);
 }
 
-void ReportPage::SalvaReport1Click() {
+bool ReportPage::SalvaReport1Click() {
   // The menu item has already flipped its check mark.
-  if (!sources_.SalvaReport1->isChecked()) return;
+  if (!sources_.SalvaReport1->isChecked()) return false;
   QFileDialog saveDialog1(this);
   saveDialog1.setAcceptMode(QFileDialog::AcceptSave);
   SetUpLogDialog(saveDialog1, "SaveDialog1", saveDialog1FileName_);
@@ -92,12 +92,12 @@ void ReportPage::SalvaReport1Click() {
       services_.Interaction.RunModal(saveDialog1) == QDialog::Accepted ? ChosenFile(saveDialog1) : std::nullopt;
   if (!file) {
     sources_.SalvaReport1->setChecked(false);
-    return;
+    return false;
   }
   saveDialog1FileName_ = *file;
-  if (const WriteStatus saved = CreateLog(saveDialog1FileName_, sources_.Report, sources_.Words); !saved.Ok()) {
-    LogNotWritten(saved);
-  }
+  const WriteStatus saved = CreateLog(saveDialog1FileName_, sources_.Report, sources_.Words);
+  if (!saved.Ok()) LogNotWritten(saved);
+  return saved.Ok();
 }
 
 void ReportPage::LogNotWritten(const WriteStatus& failure) {
@@ -129,16 +129,26 @@ void ReportPage::Allargafinestra1Click() {
   const EnlargedReportSources sources{drawing_, memo1_, sources_.Allargafinestra1};
   enlargedReport_ = TForm4::ShowEnlargedReport(ViewerServices(), sources, this);
   connect(enlargedReport_, &TForm4::ActionChosen, this, &ReportPage::ActionChosen);
+  // The new window draws now; a scan request waiting in the queue waits
+  // until the click is over.
+  const BusyState::Scope redraw = services_.Busy.Enter(BusyState::Work::Redraw);
   QCoreApplication::processEvents();
 }
 
-void ReportPage::OpenOrRaiseEnlargedReport() {
+void ReportPage::OpenOrRaiseEnlargedReport(std::size_t runFirstLine) {
   if (sources_.Allargafinestra1->isEnabled()) {
     Allargafinestra1Click();
   } else if (enlargedReport_) {
     enlargedReport_->raise();
     enlargedReport_->activateWindow();
   }
+  if (!enlargedReport_) return;
+  // The run that asked may follow earlier runs in the report (request runs
+  // add to it): the view shows that run, not the top of the report.
+  enlargedReport_->Timer1Timer();
+  TimgLBox* box = enlargedReport_->ReportBox();
+  if (runFirstLine < static_cast<std::size_t>(box->count()))
+    box->scrollToItem(box->item(static_cast<int>(runFirstLine)), QAbstractItemView::PositionAtTop);
 }
 
 void ReportPage::Stampa1Click() {

@@ -62,7 +62,8 @@ class ReportPage : public QWidget {
   // Both views of the report draw again.
   void RepaintViews();
 
-  void SalvaReport1Click();
+  // Returns whether the whole report was written as the log.
+  bool SalvaReport1Click();
   // A log of the report that could not be written, after SalvaReport1 or a
   // scan run: the error box names the file and the system's reason.
   void LogNotWritten(const WriteStatus& failure);
@@ -70,8 +71,9 @@ class ReportPage : public QWidget {
   void Allargafinestra1Click();
   void Stampa1Click();
   // After a scan's question: opens the enlarged report, or brings it to the
-  // front when it is open.
-  void OpenOrRaiseEnlargedReport();
+  // front when it is open, showing the report from line `runFirstLine` (the
+  // header of the run that asked) on.
+  void OpenOrRaiseEnlargedReport(std::size_t runFirstLine);
 
   // Runs an action on the infected files of the report; both views of the
   // report repaint afterwards. Returns what StartInfectedFileAction came to.

@@ -43,14 +43,14 @@ void VirusListPage::SetBackground(const QPixmap& picture) { image1_->SetPicture(
 
 void VirusListPage::LoadVirusList() {
   virusListBox_->clear();
-  const std::optional<std::vector<std::string>> names = ReadListFile(services_.ProgramFolder + kVirusListFile);
-  if (!names) {
+  const ListFileContents names = ReadListFile(services_.ProgramFolder + kVirusListFile);
+  if (!names.Ok()) {
     virusListBox_->addItem(services_.Text(msg::kVirusListMissing));
     return;
   }
   QStringList items;
-  items.reserve(qsizetype(names->size()));
-  for (const std::string& name : *names) items.push_back(QString::fromStdString(name));
+  items.reserve(qsizetype(names.Entries.size()));
+  for (const std::string& name : names.Entries) items.push_back(QString::fromStdString(name));
   virusListBox_->addItems(items);
   for (int i = 0; i < virusListBox_->count(); ++i)
     virusListBox_->item(i)->setSizeHint(QSize(0, kVirusListItemHeight));
