@@ -205,7 +205,7 @@ TEST_F(StartTest, MissingPictureFilesAreReportedAndTheStartGoesOn) {
   std::filesystem::remove(ProgramFolder() + "St2.bmp");
   bool splashShowsText = false;
   dialogs.On("Form1", [&](QDialog& dialog) {
-    splashShowsText = !static_cast<TForm1&>(dialog).ShowsPicture() &&
+    splashShowsText = !static_cast<TSplashForm&>(dialog).ShowsPicture() &&
                       dialog.findChild<QWidget*>("Panel1")->isVisibleTo(&dialog);
     return int(QDialog::Accepted);
   });
@@ -237,7 +237,7 @@ TEST_F(StartTest, TheSplashHoldsTheWindowWhileOpenAndLeavesScanRunningToTheScan)
     PostScanRequest(window, -1, ScanRequestList::Resources);
     QCoreApplication::sendPostedEvents(&window, ScanRequestEvent::kType);
     requestsWhileOpen = window.Runs().ScanRequestCount();
-    EXPECT_TRUE(static_cast<TForm1&>(dialog).ShowsPicture());
+    EXPECT_TRUE(static_cast<TSplashForm&>(dialog).ShowsPicture());
     EXPECT_EQ(dialog.size(), QSize(508, 399));
     // Showing starts the one tick that closes it.
     dialog.show();
@@ -284,7 +284,7 @@ TEST_F(StartTest, TheSplashOpenedDuringAScanLeavesTheScansFlagAndHold) {
 TEST_F(StartTest, BelowTwoHundredFiftySixColoursTheSplashShowsItsText) {
   bool showsPicture = true;
   dialogs.On("Form1", [&](QDialog& dialog) {
-    showsPicture = static_cast<TForm1&>(dialog).ShowsPicture();
+    showsPicture = static_cast<TSplashForm&>(dialog).ShowsPicture();
     return int(QDialog::Accepted);
   });
   Window(4);
