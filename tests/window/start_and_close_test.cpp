@@ -91,8 +91,8 @@ TEST_F(StartTest, CaptionsComeFromTheCatalogueAndAFewTextsAreFixed) {
       {"Automatico1", 0, "&Internet"},                  {"SpeedButton14", 0, "I"},
       {"Label3", 0, "AntiVirus "},                      {"Label1", 0, "Karvelon"},
       {"ConnectBTN", 0, "Connect"},                     {"ftpConnection", 0, "Disconnected"},
-      {"MostraKarvelon1", 0, "Mostra Karvelon"},        {"NascondiPannello1", 0, "Nascondi Pannello"},
-      {"AvviaScansione2", 0, "Avvia Scansione"},        {"ChiudiKarvelon1", 0, "Chiudi Karvelon"},
+      {"MostraKarvelon1", msg::kTrayShow, nullptr},     {"NascondiPannello1", msg::kTrayHide, nullptr},
+      {"AvviaScansione2", msg::kTrayStartScan, nullptr}, {"ChiudiKarvelon1", msg::kTrayClose, nullptr},
   };
   for (const Caption& c : captions) {
     QObject* control = window_->findChild<QObject*>(c.control);
@@ -314,6 +314,9 @@ TEST_F(StartTest, WithoutALanguageInTheSettingsTheLocaleChoosesItAndNothingIsWri
       EXPECT_EQ(window.Catalogue().LanguageNumber(), c.expected);
       EXPECT_EQ(window.findChild<QLabel*>("Label19")->text().toStdString(),
                 expected.GetDisplayText(msg::kResourcesToCheck));
+      // The notification-area menu too, which once stayed Italian.
+      EXPECT_EQ(window.findChild<QAction*>("ChiudiKarvelon1")->text().toStdString(),
+                expected.GetDisplayText(msg::kTrayClose));
       ASSERT_TRUE(window.close());
     }
     EXPECT_FALSE(ProfileFile(folder.SettingsFile()).Holds("Langue", "Setup"));
