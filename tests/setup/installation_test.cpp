@@ -205,7 +205,7 @@ TEST_F(InstallationTest, DestinationThatCannotBeCreated) {
 }
 
 // The status line and the write error in the language chosen; Italiano and
-// English keep the words they always showed.
+// English keep the words that users of those languages already know.
 TEST_F(InstallationTest, CopyingAndWriteErrorTextsFollowTheLanguage) {
   const struct {
     std::uint16_t language;
