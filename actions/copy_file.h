@@ -11,7 +11,8 @@ namespace kv {
 // The block size the copy reads and writes in.
 inline constexpr std::size_t kCopyBlockSize = 8193;
 
-// What CopyFileTo did, with the numbers the copy has always answered.
+// What CopyFileTo did. The actions go by the names; only copy_file_test
+// compares the numbers.
 enum class [[nodiscard]] CopyResult : int {
   // Copied whole.
   Copied = 0,

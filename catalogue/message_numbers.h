@@ -185,6 +185,18 @@ inline constexpr MessageNumber kListNotRead = 560;
 inline constexpr MessageNumber kListLinesTooLong = 561;
 // Error box at start: the folder for temporary copies is not the user's own.
 inline constexpr MessageNumber kTempFolderNotUsed = 562;
+// Texts that were fixed once: Italiano and English keep their old words.
+inline constexpr MessageNumber kSetupCopying = 650;          // installer's status, before the file's name
+inline constexpr MessageNumber kSetupBack = 651;             // Button4 of the folder page
+inline constexpr MessageNumber kSetupDisketteCaption = 652;  // the box that asks for the next diskette
+inline constexpr MessageNumber kSetupErrorCaption = 653;     // the installer's error boxes
+inline constexpr MessageNumber kSetupCannotWrite = 654;      // before the file, ": " and the reason
+inline constexpr MessageNumber kTrayShow = 655;              // MostraKarvelon1
+inline constexpr MessageNumber kTrayHide = 656;              // NascondiPannello1
+inline constexpr MessageNumber kTrayStartScan = 657;         // AvviaScansione2
+inline constexpr MessageNumber kTrayClose = 658;             // ChiudiKarvelon1
+inline constexpr MessageNumber kNoResourceSelected = 659;    // report line: a command run over an empty list
+inline constexpr MessageNumber kStopButton = 660;            // the stop button while a scan runs
 
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
@@ -223,6 +235,8 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kLogNotWritten, kFileNotWritten, kFileNotRead, kNotAWholeNumber, kReportNotPrinted,
     kManualNotOpened,
     kListNotRead, kListLinesTooLong, kTempFolderNotUsed,
+    kSetupCopying, kSetupBack, kSetupDisketteCaption, kSetupErrorCaption, kSetupCannotWrite,
+    kTrayShow, kTrayHide, kTrayStartScan, kTrayClose, kNoResourceSelected, kStopButton,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

@@ -27,7 +27,8 @@
 
 namespace kv {
 
-// Results of LoadSignatures, with the numbers the database has always had.
+// Results of LoadSignatures. Callers go by the names; no file or output
+// holds the numbers, so nothing outside this header relies on them.
 enum class [[nodiscard]] LoadResult : std::int32_t {
   Ok = 0,
   CannotOpen = -1,            // Matrix.DLL or Virus.seq

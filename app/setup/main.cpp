@@ -16,14 +16,14 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   kv::InitPictures();
-  QApplication::setApplicationName(QString::fromLatin1(kv::TForm1::kCaption));
+  QApplication::setApplicationName(QString::fromLatin1(kv::TSetupForm::kCaption));
 
   kv::SetupWindowSetup setup;
   try {
     setup.SetupFolder = kv::ProgramFolder();
     setup.Installer = kv::DefaultInstallerServices();
   } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, QString::fromLatin1(kv::TForm1::kErrorCaption), QString::fromLocal8Bit(error.what()));
+    QMessageBox::critical(nullptr, QString::fromLatin1(kv::TSetupForm::kErrorCaption), QString::fromLocal8Bit(error.what()));
     return 1;
   }
   setup.HomeFolder = QDir::homePath().toStdString();
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     return folders;
   };
 
-  kv::TForm1 window(std::move(setup));
+  kv::TSetupForm window(std::move(setup));
   window.show();
   return QApplication::exec();
 }

@@ -32,7 +32,8 @@
 
 namespace kv {
 
-// ZipEntry.Status, with the numbers the reader has always had.
+// ZipEntry.Status. The scanner, the upgrade and the installer go by the
+// names; no file or output holds the numbers.
 enum class [[nodiscard]] ZipStatus : std::int32_t {
   Ok = 0,             // positioned on a member
   NoMoreMembers = 1,  // the walk is over

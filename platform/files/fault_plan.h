@@ -46,6 +46,8 @@ class FaultPlan {
   const std::vector<FileCall>& Calls() const { return calls_; }
   // Whether the planned failure happened.
   bool Fired() const { return fired_; }
+  // The number of the call that is to fail (from 1; 0 for none).
+  std::size_t FailAt() const { return failAt_; }
 
   // How the file layer asks: the errno the call fails with, 0 when it goes
   // through. `shortWrite` is set for a write that is to move part of its bytes.

@@ -131,7 +131,8 @@ WriteStatus MenuGroup::AddItem(const MenuItem& item) {
       "Version=1.0\n"
       "Name=" + EscapeDesktopValue(item.Title) + "\n"
       "Exec=" + ExecValue({item.Program}) + "\n"
-      "Path=" + EscapeDesktopValue(item.WorkingFolder) + "\n"
+      "Path=" + EscapeDesktopValue(item.WorkingFolder) + "\n" +
+      (item.Icon.empty() ? std::string() : "Icon=" + EscapeDesktopValue(item.Icon) + "\n") +
       "Terminal=false\n"
       "Categories=System;Security;\n";
   const std::string file = locations_.Applications + id;

@@ -38,6 +38,7 @@ struct MenuItem {
   std::string Title;          // the entry's name in the menu (UTF-8)
   std::string Program;        // the program file it starts, an absolute path
   std::string WorkingFolder;  // the folder it starts in
+  std::string Icon;           // the picture file shown beside the title, an absolute path; empty: none
 };
 
 class MenuGroup {

@@ -71,19 +71,26 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+  // A process group of its own (its id is the child's pid), so that whatever
+  // the helper forks can be ended with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  const int error = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  const int error = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   // glibc reports a program that cannot be executed (or a working folder that
   // cannot be entered) here, not through the child's exit status.
   if (error != 0) return result;
   result.Started = true;
 
-  if (!WaitForExit(pid, timeout, idle, watch)) {
-    ::kill(pid, SIGKILL);
-  } else {
-    result.Finished = true;
-  }
+  result.Finished = WaitForExit(pid, timeout, idle, watch);
+  // The whole group goes, also after a helper that ended in time: a child it
+  // left running could still change the file after its result was taken. The
+  // group id cannot be reused before the leader is reaped below.
+  ::kill(-pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

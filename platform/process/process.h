@@ -21,9 +21,10 @@ struct ProcessResult {
 // now and then. Tests choose Looking to cover the older kernels' road.
 enum class ExitWatch { ProcessDescriptor, Looking };
 
-// Runs `argv[0]` with `argv`, in `workingFolder`, and waits up to `timeout`.
-// A program still running at the time-out is killed, so nothing it writes later
-// can be mistaken for a result. `idle` (may be empty) is called now and then
+// Runs `argv[0]` with `argv`, in `workingFolder`, in a process group of its
+// own, and waits up to `timeout`. When it ends, or at the time-out, the whole
+// group is killed, so nothing the program or a child it forked writes later
+// can be mistaken for a result (a child that leaves the group escapes). `idle` (may be empty) is called now and then
 // while waiting, so a window stays alive.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
                          std::chrono::milliseconds timeout, const std::function<void()>& idle = {},

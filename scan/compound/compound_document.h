@@ -25,7 +25,8 @@
 
 namespace kv {
 
-// OpenWordDocument's status, with the numbers the reader has always had.
+// OpenWordDocument's status. Callers go by the names; compound_document_test
+// and hostile_document_test compare the numbers.
 enum class [[nodiscard]] DocumentStatus : std::int32_t {
   Opened = 0,           // command table loaded, on the first descriptor
   CannotOpen = -1,
@@ -87,7 +88,6 @@ class CompoundDocument {
   std::span<std::uint8_t> Table() { return table_; }
   std::uint32_t TableOffset() const { return tableOffset_; }
   std::uint32_t TableLength() const { return tableLength_; }
-  std::uint32_t StreamStart() const { return streamStart_; }
 
   // Raw bytes of the open file (the whole file, not the stream), for callers
   // that scan a document that is not of this kind.

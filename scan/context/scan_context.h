@@ -23,10 +23,11 @@ inline constexpr std::uint32_t kEngineBufferSize = 4096;
 inline constexpr std::uint32_t kFileWindowSize = 4000;
 
 struct ScanCallbacks {
-  std::function<void(const std::string&)> SetStatus;  // the StatusLabel's caption
+  std::function<void(const std::string&)> SetStatus;  // what is being scanned now
   std::function<void()> Pump;                         // one round of pending events
-  std::function<void(bool)> SetStartEnabled;          // SpeedButton1
-  std::function<void(const std::string&)> SetStopCaption;  // SpeedButton2
+  // True when the scan of an entry starts, false when it has ended: exactly
+  // when options.ScanRunning changes.
+  std::function<void(bool scanning)> EntryScanning;
   // After every decoded window of an archive member: bytes out so far and the
   // member's size, for the window's progress bar.
   std::function<void(std::uint64_t bytesOut, std::uint32_t memberSize)> ArchiveProgress;

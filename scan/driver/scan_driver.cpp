@@ -56,12 +56,11 @@ void ScanDriver::ScanResource(const std::string& path) {
   context_.engineBuffer.fill(0);
   SetMatchWindow(context_.engine.window, kFileWindowSize, context_.engineBuffer.data());
 
-  if (context_.callbacks.SetStartEnabled) context_.callbacks.SetStartEnabled(false);
+  if (context_.callbacks.EntryScanning) context_.callbacks.EntryScanning(true);
   ScanEntry(path);
 
   options.ScanRunning = false;
-  if (context_.callbacks.SetStartEnabled) context_.callbacks.SetStartEnabled(true);
-  if (context_.callbacks.SetStopCaption) context_.callbacks.SetStopCaption(Message(msg::kExitButton));
+  if (context_.callbacks.EntryScanning) context_.callbacks.EntryScanning(false);
 
   database.FreeSignatures();
   setup_.Link.SendRelease();

@@ -10,7 +10,6 @@ namespace kv {
 namespace {
 
 constexpr std::uint32_t kCountFlags = ReportFlags::rfDetailColumn | ReportFlags::SummaryColumn;
-constexpr const char* kCommandEmptyList = "Nessuna risorsa selezionata!";
 
 // Request entries are folders and get their separator; an entry that names an
 // existing file keeps its name, so a scheduled scan still scans a listed file
@@ -63,7 +62,7 @@ void ScanRuns::WriteHeader(RunKind kind) {
 
 void ScanRuns::WriteEmptyList(RunKind kind) {
   report_.AddReportEntry("", "", 0);
-  report_.AddReportEntry(kind == RunKind::Command ? kCommandEmptyList : message_(msg::kRequestRunNoEntries), "", 0);
+  report_.AddReportEntry(message_(kind == RunKind::Command ? msg::kNoResourceSelected : msg::kRequestRunNoEntries), "", 0);
 }
 
 void ScanRuns::ScanEntry(const std::string& entry) {
@@ -71,7 +70,7 @@ void ScanRuns::ScanEntry(const std::string& entry) {
   report_.AddReportEntry(message_(msg::kReportChecking) + " " + entry, "", 0);
   report_.AddReportEntry("", "", 0);
   const ScanCounters counters = scanResource_(entry);
-  host_.SetStopButtonCaption(message_(msg::kExitButton));
+  host_.OfferStop(false);
   WriteSummary(counters);
   totals_ += counters;
 }
@@ -116,7 +115,7 @@ bool ScanRuns::CommandRun(const std::vector<std::string>& entries, std::optional
   }
 
   host_.SetConnectEnabled(false);
-  host_.SetStopButtonCaption("Stop");
+  host_.OfferStop(true);
   host_.SetStopCommandEnabled(true);
   options_.CheckArchives = settings.CheckArchives;
   host_.SetTimerRunning(false);
@@ -162,7 +161,7 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
   pictures_ = settings.Pictures;
 
   host_.SetTimerRunning(false);
-  host_.SetStopButtonCaption("Stop");
+  host_.OfferStop(true);
   host_.SetStopCommandEnabled(true);
   options_.CheckArchives = settings.CheckArchives;
   totals_ = {};

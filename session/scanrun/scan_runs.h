@@ -23,17 +23,19 @@ namespace kv {
 class ScanRunHost {
  public:
   virtual ~ScanRunHost() = default;
-  virtual std::string ClockCaption() { return {}; }  // Status2 when the run starts
+  virtual std::string ClockCaption() { return {}; }  // the clock shown when the run starts
   virtual void SetClockCaption(const std::string&) {}
-  virtual void SetConnectEnabled(bool) {}               // ConnectBTN
-  virtual void SetStopCommandEnabled(bool) {}           // StopScansione1
-  virtual void SetStopButtonCaption(const std::string&) {}  // SpeedButton2
-  virtual void SetTimerRunning(bool) {}                 // Timer1
+  virtual void SetConnectEnabled(bool) {}               // the update's connect command
+  virtual void SetStopCommandEnabled(bool) {}           // the menu's stop command
+  // True while a run can be stopped (the window's stop button says "Stop"),
+  // false once an entry has been scanned (it shows its Exit caption again).
+  virtual void OfferStop(bool) {}
+  virtual void SetTimerRunning(bool) {}                 // the clock, schedule and watch timer
   virtual void ShowReportPage() {}
-  virtual void EmptyReportBox() {}                      // Memo1's items
+  virtual void EmptyReportBox() {}                      // the lines the report shows
   // The question after a run with findings; true for OK.
   virtual bool AskToOpenReport() { return false; }
-  virtual void ShowMainWindow() {}                      // as "Mostra Karvelon"
+  virtual void ShowMainWindow() {}                      // from the notification area too
   // Opens the enlarged report, or brings it to the front, showing the run
   // that asked from its header, the report line `runFirstLine`, on: a request
   // run's lines follow earlier runs' in the report.
@@ -50,12 +52,12 @@ class ScanRunHost {
   virtual void RequestRunFoundViruses(std::uint32_t /*infected*/, const std::string& /*firstInfected*/) {}
 };
 
-// What the menu says when a run starts.
+// The switches that hold when a run starts.
 struct ScanRunSettings {
-  bool CheckArchives = true;     // ControllaZipFiles1
-  bool CheckSubfolders = true;   // Controllasottocartelle1
-  bool SaveReport = false;       // SalvaReport1
-  std::string LogFileName;       // SaveDialog1
+  bool CheckArchives = true;     // archives are opened
+  bool CheckSubfolders = true;   // folders are entered
+  bool SaveReport = false;       // the report goes to the log
+  std::string LogFileName;       // the log file
   bool Pictures = true;          // the report strips are loaded
 };
 

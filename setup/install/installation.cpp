@@ -32,9 +32,6 @@ mode_t MemberMode(const ZipCentralHeader& central) {
   return (unixMode & 0755) | 0600;
 }
 
-std::string WriteProblem(const std::string& path, int error) {
-  return "Cannot write " + path + ": " + std::strerror(error);
-}
 
 }  // namespace
 
@@ -47,6 +44,8 @@ std::uint64_t Installation::FreeSpaceCheck(const std::string& destination) {
 InstallOutcome Installation::Run(const InstallRequest& request) {
   MessageCatalogue catalogue(request.SetupFolder + kLanguageFileName);
   catalogue.SetLanguageNumber(request.Language);
+  copying_ = catalogue.GetDisplayText(msg::kSetupCopying);
+  cannotWrite_ = catalogue.GetDisplayText(msg::kSetupCannotWrite);
 
   // The language goes to the scanner's settings on every click, even when the
   // installation is refused below.
@@ -79,17 +78,14 @@ InstallOutcome Installation::Run(const InstallRequest& request) {
   const std::string destination = WithTrailingSlash(request.Destination);
   if (!IsFolder(destination) && ::mkdir(destination.c_str(), 0755) != 0) {
     view_.ShowError(catalogue.GetDisplayText(msg::kSetupCannotCreateFolder));
-    view_.SetInstallEnabled(true);
     abort_ = true;
   }
 
   if (read.Result == PackageScriptRead::Outcome::NotFound) {
     view_.ShowError(std::string(kPackageNotFound));
-    view_.SetInstallEnabled(true);
     abort_ = true;
   } else if (read.Result == PackageScriptRead::Outcome::Malformed) {
     view_.ShowError(std::string(kPackageDamaged) + read.Problem);
-    view_.SetInstallEnabled(true);
     abort_ = true;
   } else {
     view_.ShowScript(read.Script.Lines);
@@ -107,7 +103,6 @@ InstallOutcome Installation::Run(const InstallRequest& request) {
       view_.ShowChangeDiskette(PromptText(*read.Script.PromptBeforeEnd));
   }
 
-  if (!failed_ && !abort_) AddMenuEntries(destination, read.Script);
   view_.SetStatus(std::string(kCompletedStatus));
 
   // The files go in place before the registration, which is undone with them
@@ -124,9 +119,11 @@ InstallOutcome Installation::Run(const InstallRequest& request) {
   const bool succeeded = !failed_ && !abort_;
   if (succeeded) {
     staged.Keep();
+    AddMenuEntries(destination, read.Script);
   } else {
     view_.SetStatus(std::string(kErrorsStatus));
     staged.Discard();
+    view_.SetInstallEnabled(true);
   }
   installing_ = false;
   if (!succeeded) return refusedEarly ? InstallOutcome::Refused : InstallOutcome::Failed;
@@ -146,11 +143,11 @@ void Installation::InstallFile(const std::string& setupFolder, const std::string
     return;
   }
 
-  view_.SetStatus(std::string(kCopyingStatus) + file.Target);
+  view_.SetStatus(copying_ + file.Target);
   const std::string target = destination + file.Target;
   StagedFiles::Stage stage = staged.Begin(file.Target, MemberMode(archive.Central));
   if (stage.Error) {
-    view_.ShowError(WriteProblem(target, stage.Error.value()));
+    view_.ShowError(cannotWrite_ + target + ": " + std::strerror(stage.Error.value()));
     failed_ = true;
     ZipClose(archive);
     return;
@@ -167,13 +164,13 @@ void Installation::InstallFile(const std::string& setupFolder, const std::string
   const bool intact = hook.BytesWritten() == archive.Central.UncompressedSize && hook.Crc32() == archive.Central.Crc32;
 
   if (hook.WriteFailed()) {
-    view_.ShowError(WriteProblem(target, hook.WriteError()));
+    view_.ShowError(cannotWrite_ + target + ": " + std::strerror(hook.WriteError()));
     failed_ = true;
   } else if (extracted != ZipExtractResult::Ok || !intact) {
     view_.ShowError(std::string(kPackageFileError));
     failed_ = true;
   } else if (finished) {
-    view_.ShowError(WriteProblem(target, finished.value()));
+    view_.ShowError(cannotWrite_ + target + ": " + std::strerror(finished.value()));
     failed_ = true;
   }
   if (copied_ > kInformationPageAfter) view_.ShowInformationPage();
@@ -187,7 +184,7 @@ void Installation::AddMenuEntries(const std::string& destination, const PackageS
   MenuGroup group(services_.Menus, script.Group);
   (void)group.Create();
   for (const PackageItem& item : script.Items)
-    (void)group.AddItem({item.Title, destination + item.FileName, destination});
+    (void)group.AddItem({item.Title, destination + item.FileName, destination, destination + std::string(kMenuIcon)});
 }
 
 // The short (8.3) form of a path is the path itself here.
@@ -201,6 +198,13 @@ void Installation::Register(const std::string& destination, bool registerDriver)
   // A driver key that cannot be written leaves the installation without it.
   if (registerDriver && !registry.CreateKey(kDriverKey))
     (void)registry.SetString(kDriverKey, "StaticVxD", destination + "KARVELON.VXD");
+}
+
+std::optional<std::string> RecordedInstallation(const std::string& registryFile) {
+  std::optional<std::string> path = Registry(registryFile).ReadString(kShellKey, "PATH");
+  if (!path || path->empty() || path->front() != '/') return std::nullopt;
+  while (path->size() > 1 && path->back() == '/') path->pop_back();
+  return path;
 }
 
 void Installation::StartScanner(const std::string& destination) {

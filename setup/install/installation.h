@@ -2,15 +2,18 @@
 // The installation started by the installer's Install button: records the
 // language, checks the free space, unpacks the first member of every archive
 // the package script lists into the destination folder (asking for the next
-// diskette where the script says so), adds the menu group and its entries,
-// registers the shell extension and, when asked, the resident driver, and
+// diskette where the script says so), registers the shell extension and,
+// when asked, the resident driver, adds the menu group and its entries, and
 // starts the installed scanner.
 //
 // An existing installation in the destination is never broken: every file is
 // written to a temporary file first, and the files are put in place together
 // only after all of them were written (see staged_files.h); the old files
-// come back should the registration that follows fail. A failure or an abort
-// removes the temporary files and leaves the destination exactly as it was. A package script that is cut
+// come back should the registration that follows fail. The menu entries are
+// written last, when nothing can fail any more, so a failed or stopped
+// installation never leaves entries behind or changes an earlier
+// installation's. A failure or an abort removes the temporary files, leaves
+// the destination exactly as it was, and lets Install be pressed again. A package script that is cut
 // short or names a file outside the destination is refused before anything
 // is written. A short write (a full disk) or a member whose bytes do not
 // match its CRC-32 and size is an error, never a success.
@@ -20,6 +23,7 @@
 // copied is finished first.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,9 +35,8 @@ namespace kv {
 
 class StagedFiles;
 
-// The fixed texts of the installation (the status line and the boxes are
-// not translated).
-inline constexpr std::string_view kCopyingStatus = "Copia di ";
+// The fixed texts of the installation (the rest of the status line and the
+// boxes' texts are not translated).
 inline constexpr std::string_view kCompletedStatus = "Installazione completata";
 inline constexpr std::string_view kErrorsStatus = "Si sono verificati errori!";
 inline constexpr std::string_view kPackageNotFound = "Package file not found";
@@ -47,6 +50,8 @@ inline constexpr std::string_view kDriverKey = "HKEY_LOCAL_MACHINE\\System\\Curr
 
 // The program started at the end, in the destination folder.
 inline constexpr std::string_view kInstalledProgram = "karvelon";
+// The picture beside every menu entry, in the destination folder.
+inline constexpr std::string_view kMenuIcon = "karvelon.png";
 
 // Beyond this many bytes copied the window shows its information page.
 inline constexpr std::int64_t kInformationPageAfter = 971333;
@@ -60,9 +65,15 @@ struct InstallRequest {
 
 enum class InstallOutcome {
   Refused,    // stopped before the installation began; Install can be pressed again
-  Failed,     // something failed or the user stopped it; the destination is as before
+  Failed,     // something failed or the user stopped it; the destination is as before,
+              // and Install can be pressed again
   Installed,  // every file is in place and the scanner was started
 };
+
+// The folder of the installation that `registryFile` records (without its
+// trailing "/"), which a second run proposes; nullopt when none is recorded
+// or the recorded one is no absolute path.
+std::optional<std::string> RecordedInstallation(const std::string& registryFile);
 
 class Installation {
  public:
@@ -72,7 +83,6 @@ class Installation {
   const InstallerServices& Services() const { return services_; }
 
   bool Installing() const { return installing_; }
-  bool Abort() const { return abort_; }
   void RequestAbort() { abort_ = true; }
 
   // The free-space check: the free bytes for `destination`, shown on the
@@ -95,6 +105,9 @@ class Installation {
   bool abort_ = false;
   bool failed_ = false;
   std::int64_t copied_ = 0;
+  // Texts of the run's language.
+  std::string copying_;
+  std::string cannotWrite_;
 };
 
 }  // namespace kv

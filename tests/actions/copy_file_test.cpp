@@ -11,7 +11,8 @@
 namespace kv::test {
 namespace {
 
-// The numbers the copy has always answered.
+// The numbers of CopyResult, pinned here: the header names this test as the
+// one place that relies on them.
 static_assert(static_cast<int>(CopyResult::Copied) == 0 && static_cast<int>(CopyResult::SameFile) == -1 &&
               static_cast<int>(CopyResult::Failed) == 1);
 

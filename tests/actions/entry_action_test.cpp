@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "actions/copy_file.h"
@@ -293,6 +294,34 @@ TEST(EntryActionTest, CleanLeavesMovedAndDeletedEntriesAlone) {
     EXPECT_EQ(entry.Flags, kInfectedFileFlags | done);
   }
   EXPECT_FALSE(Exists(scratch / "args.txt"));
+}
+
+// A cleaner that forks a child and outlives its time-out: the child goes with
+// it, before it can write. Every process of the cleaner holds the write end of
+// a pipe, so the pipe's end says when the last of them is gone.
+TEST(EntryActionTest, ACleanerPastItsTimeOutTakesItsChildrenWithIt) {
+  ScratchFolder programFolder;
+  ScratchFolder files;
+  WriteCleaner(programFolder.Folder(), "(sleep 3; touch late) &\ntouch forked\nexec sleep 30");
+  const std::string path = files / "A.EXE";
+  WriteFile(path, "virus");
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+
+  ReportEntry entry = Entry(path);
+  ActionRequest request = Request(InfectedFileAction::Clean);
+  request.ProgramFolder = programFolder.Folder();
+  request.CleanerTimeout = std::chrono::milliseconds(1000);
+  ActOnEntry(entry, request);
+  ::close(pipeEnds[1]);
+  char byte;
+  while (::read(pipeEnds[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::close(pipeEnds[0]);
+
+  EXPECT_EQ(entry.Flags, kInfectedFileFlags | rfCleanFailed);
+  EXPECT_TRUE(Exists(programFolder / "forked")) << "the cleaner did not get to fork";
+  EXPECT_FALSE(Exists(programFolder / "late"));
 }
 
 }  // namespace

@@ -94,6 +94,42 @@ TEST(ShippedCatalogueTest, ItalianKeepsTheDesignTexts) {
   for (const Case& c : cases) EXPECT_EQ(catalogue.GetDisplayText(c.number), c.text) << c.number;
 }
 
+// Texts that every language once showed alike: Italiano and English keep
+// those words, the other three languages have words of their own.
+TEST(ShippedCatalogueTest, OnceFixedTextsKeepTheirWordsInItalianAndEnglishOnly) {
+  struct Case {
+    MessageNumber number;
+    const char* kept;     // Italiano and English
+    const char* deutsch;  // one of the others
+  };
+  const Case cases[] = {
+      {msg::kSetupCopying, "Copia di ", "Kopiere "},
+      {msg::kSetupBack, "<< Indietro", "<< Zur\u00fcck"},
+      {msg::kSetupDisketteCaption, "Change diskette", "Diskette wechseln"},
+      {msg::kSetupErrorCaption, "Setup error", "Installationsfehler"},
+      {msg::kSetupCannotWrite, "Cannot write ", "Kann nicht schreiben: "},
+      {msg::kTrayShow, "Mostra Karvelon", "Karvelon anzeigen"},
+      {msg::kTrayHide, "Nascondi Pannello", "Fenster ausblenden"},
+      {msg::kTrayStartScan, "Avvia Scansione", "Pr\u00fcfung starten"},
+      {msg::kTrayClose, "Chiudi Karvelon", "Karvelon beenden"},
+      {msg::kNoResourceSelected, "Nessuna risorsa selezionata!", "Keine Ressource ausgew\u00e4hlt!"},
+      {msg::kStopButton, "Stop", "Stopp"},
+  };
+  MessageCatalogue catalogue(kShippedCatalogue);
+  for (const Case& c : cases) {
+    for (const std::uint16_t language : {kLanguageItaliano, kLanguageEnglish}) {
+      catalogue.SetLanguageNumber(language);
+      EXPECT_EQ(catalogue.GetDisplayText(c.number), c.kept) << c.number << ", language " << language;
+    }
+    catalogue.SetLanguageNumber(kLanguageDeutsch);
+    EXPECT_EQ(catalogue.GetDisplayText(c.number), c.deutsch) << c.number;
+    for (const std::uint16_t language : {kLanguageFrancais, kLanguageEspanol}) {
+      catalogue.SetLanguageNumber(language);
+      EXPECT_NE(catalogue.GetDisplayText(c.number), c.kept) << c.number << ", language " << language;
+    }
+  }
+}
+
 TEST(ShippedCatalogueTest, LastCheckFormatIsADateTimePictureInEveryLanguage) {
   std::tm time{};
   time.tm_year = 2024 - 1900;

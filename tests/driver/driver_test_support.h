@@ -67,8 +67,7 @@ class DriverHarness {
       status.push_back(text);
       if (onStatus) onStatus();
     };
-    context.callbacks.SetStartEnabled = [this](bool enabled) { startEnabled.push_back(enabled); };
-    context.callbacks.SetStopCaption = [this](const std::string& caption) { stopCaption = caption; };
+    context.callbacks.EntryScanning = [this](bool scanning) { entryScanning.push_back(scanning); };
     setup.Link = DriverLink(socketPath);
     setup.ReadMounts = [this] { return mounts; };
     setup.Message = [](int number) { return "msg" + std::to_string(number); };
@@ -101,8 +100,7 @@ class DriverHarness {
   std::function<void()> onPump;
   std::function<void()> onStatus;
   std::vector<std::string> status;
-  std::vector<bool> startEnabled;
-  std::string stopCaption;
+  std::vector<bool> entryScanning;
 };
 
 }  // namespace kv::test

@@ -20,8 +20,7 @@ TEST(ResourceTest, AFileEntryIsScannedWhateverItsExtensionAndKeepsItsCase) {
   EXPECT_EQ(h.context.counters.FilesSeen, 1u);
   EXPECT_EQ(h.context.counters.FilesScanned, 1u);
   EXPECT_EQ(h.Findings(), std::vector<std::string>{file + "|EICAR test file"});
-  EXPECT_EQ(h.startEnabled, (std::vector<bool>{false, true}));
-  EXPECT_EQ(h.stopCaption, "msg138");
+  EXPECT_EQ(h.entryScanning, (std::vector<bool>{true, false}));
   EXPECT_FALSE(h.context.options.ScanRunning);
 }
 
@@ -59,7 +58,7 @@ TEST(ResourceTest, AnIncompleteDatabaseEndsTheEntrySilently) {
     EXPECT_FALSE(h.context.options.StopRequested);
     EXPECT_FALSE(h.context.options.ScanRunning);
     EXPECT_FALSE(h.context.engine.database.IsLoaded());
-    EXPECT_TRUE(h.startEnabled.empty());
+    EXPECT_TRUE(h.entryScanning.empty());
     EXPECT_TRUE(resident.Codes().empty());
   }
 }
@@ -91,8 +90,7 @@ TEST(ResourceTest, StopEndsTheWalkBeforeTheNextEntryAndTheEntryIsStillUndone) {
     EXPECT_EQ(h.context.counters.FilesSeen, c.seen);
     EXPECT_EQ(h.context.counters.InfectedFound, c.seen);
     EXPECT_FALSE(h.context.options.ScanRunning);
-    EXPECT_EQ(h.startEnabled, (std::vector<bool>{false, true}));
-    EXPECT_EQ(h.stopCaption, "msg138");
+    EXPECT_EQ(h.entryScanning, (std::vector<bool>{true, false}));
     EXPECT_EQ(resident.Codes(), (std::vector<unsigned>{1, 2}));
 
     SCOPED_TRACE("the next entry starts with Stop cleared");

@@ -145,7 +145,7 @@ TEST(WalkTest, MissingFolderIsPassedOverSilently) {
   EXPECT_TRUE(h.report.empty());
   EXPECT_EQ(h.context.counters.FilesSeen, 0u);
   EXPECT_FALSE(h.context.options.ScanRunning);
-  EXPECT_EQ(h.startEnabled, (std::vector<bool>{false, true}));
+  EXPECT_EQ(h.entryScanning, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

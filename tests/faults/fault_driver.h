@@ -25,9 +25,10 @@ namespace kv::test {
 struct FaultRun {
   const FaultPlan& Plan;
   bool Worked;  // what the operation said
-  // The call the plan failed, when it did.
+  // The call the plan failed, when it did: not always the last call, since an
+  // operation may go on after a failure it can live with.
   bool Fired() const { return Plan.Fired(); }
-  FileCall FailedCall() const { return Plan.Calls().back(); }
+  FileCall FailedCall() const { return Fired() ? Plan.Calls()[Plan.FailAt() - 1] : Plan.Calls().back(); }
 };
 
 class FaultScenario {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -62,6 +64,38 @@ TEST_P(ProcessTest, ProgramOverTheTimeOutIsKilledAndIdleRuns) {
   EXPECT_FALSE(r.Finished);
   EXPECT_EQ(r.ExitCode, -1);
   EXPECT_GT(idleCalls, 0);
+}
+
+// The helper forks a child that would write a file after the time-out. Every
+// process of the group holds the write end of a pipe, so the end of the
+// pipe says when the last of them is gone, without sleeping on a guess.
+TEST_P(ProcessTest, ChildrenOfAHelperEndWithIt) {
+  struct Case {
+    const char* name;
+    const char* after;  // what the helper does once its child runs
+    std::chrono::milliseconds timeout;
+  };
+  const Case cases[] = {
+      {"past the time-out", "sleep 30", 1000ms},
+      {"ended in time", "exit 1", 30000ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "forked");
+    const std::string program =
+        Script("helper", std::string("(sleep 3; touch late) &\ntouch forked\n") + c.after);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const ProcessResult r = RunProcess({program}, dir_.string(), c.timeout, {}, GetParam());
+    ::close(pipeEnds[1]);
+    char byte;
+    while (::read(pipeEnds[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(pipeEnds[0]);
+    EXPECT_TRUE(r.Started);
+    EXPECT_TRUE(fs::exists(dir_ / "forked")) << "the helper did not get to fork";
+    EXPECT_FALSE(fs::exists(dir_ / "late"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ExitWatches, ProcessTest,

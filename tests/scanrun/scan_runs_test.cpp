@@ -123,7 +123,7 @@ TEST_F(ScanRunsTest, DoubleClickScansTheFocusedEntryAndStillWritesTotals) {
 
 TEST_F(ScanRunsTest, EmptyListLines) {
   runs_.CommandRun({}, std::nullopt, {});
-  EXPECT_EQ(Body(), (std::vector<std::string>{"", "Nessuna risorsa selezionata!"}));
+  EXPECT_EQ(Body(), (std::vector<std::string>{"", "M659"}));
   runs_.RequestRun({}, -1, {});
   EXPECT_EQ(Lines().back(), "M211");
 }

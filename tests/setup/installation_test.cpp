@@ -9,6 +9,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "catalogue/message_numbers.h"
+#include "platform/menuentries/menu_group.h"
 #include "platform/profile/profile_file.h"
 #include "platform/registry/registry.h"
 #include "tests/setup/setup_test_support.h"
@@ -47,14 +48,27 @@ class InstallationTest : public testing::Test {
     return catalogue.GetDisplayText(number);
   }
 
-  // An earlier installation: old bytes under the installed names, and a file
-  // of the user's own.
+  // An earlier installation: old bytes under the installed names, a file of
+  // the user's own, and its menu entry under the name a new one would take.
   std::string OldInstallation() {
     const std::string destination = fixture.target.MakeFolder("Karvelon");
     fixture.target.Write("Karvelon/karvelon", "#!/bin/sh\necho old\n", 0755);
     fixture.target.Write("Karvelon/data.bin", "old data");
     fixture.target.Write("Karvelon/List.cfg", "/home/\n");
+    MenuGroup group(fixture.services.Menus, "Karvelon");
+    EXPECT_TRUE(group.Create().Ok());
+    EXPECT_TRUE(group.AddItem({"Karvelon antivirus", "/old/karvelon", "/old/", ""}).Ok());
     return destination;
+  }
+
+  // Every menu file, by path below the home folder.
+  std::map<std::string, std::string> MenuFiles() const { return test::Snapshot(fixture.home.Folder() + ".local"); }
+
+  // The Install button's state as the installation left it: "enabled: 1" or "enabled: 0".
+  std::string LastEnabled() const {
+    for (auto event = view.events.rbegin(); event != view.events.rend(); ++event)
+      if (event->rfind("enabled: ", 0) == 0) return *event;
+    return "<never set>";
   }
 
   std::string Registered(std::string_view key, std::string_view name) const {
@@ -86,7 +100,11 @@ TEST_F(InstallationTest, FullInstallation) {
   EXPECT_EQ(test::DesktopFileProblems(entry), "");
   EXPECT_EQ(test::DesktopFileProblems(group.DirectoryFile()), "");
   EXPECT_NE(ReadFile(entry).find("Exec=\"" + destination + "/karvelon\"\n"), std::string::npos) << ReadFile(entry);
+  EXPECT_NE(ReadFile(entry).find("\nIcon=" + destination + "/karvelon.png\n"), std::string::npos) << ReadFile(entry);
   EXPECT_NE(ReadFile(group.MenuFile()).find("karvelon-karvelon-karvelon-antivirus.desktop"), std::string::npos);
+
+  // A second run proposes this folder.
+  EXPECT_EQ(RecordedInstallation(fixture.RegistryFile()), destination);
 
   // The status line, the window's lists and progress.
   EXPECT_GE(view.IndexOf("status: Copia di data.bin"), 0);
@@ -182,12 +200,40 @@ TEST_F(InstallationTest, RelativeOrEmptyDestinationsHaveNoSpace) {
 TEST_F(InstallationTest, DestinationThatCannotBeCreated) {
   EXPECT_EQ(Install(fixture.target.Folder() + "missing/Karvelon"), InstallOutcome::Refused);
   EXPECT_EQ(view.Errors(), std::vector<std::string>{CatalogueText(msg::kSetupCannotCreateFolder)});
-  EXPECT_EQ(view.events.back(), "status: Si sono verificati errori!");
-  EXPECT_GE(view.IndexOf("enabled: 1"), 0);
+  EXPECT_GE(view.IndexOf("status: Si sono verificati errori!"), 0);
+  EXPECT_EQ(LastEnabled(), "enabled: 1");
 }
 
-// Every failure: the earlier installation stays byte for byte, no temporary
-// file is left, nothing is registered and the scanner is not started.
+// The status line and the write error in the language chosen; Italiano and
+// English keep the words that users of those languages already know.
+TEST_F(InstallationTest, CopyingAndWriteErrorTextsFollowTheLanguage) {
+  const struct {
+    std::uint16_t language;
+    const char* copying;
+    const char* cannotWrite;
+  } cases[] = {
+      {1, "Copia di ", "Cannot write "},
+      {2, "Copia di ", "Cannot write "},
+      {3, "Copie de ", "Impossible d'\u00e9crire "},
+      {4, "Kopiere ", "Kann nicht schreiben: "},
+  };
+  fixture.services.Write = [](int, const void*, std::size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    view = {};
+    const std::string destination = fixture.target.Folder() + "Karvelon";
+    EXPECT_EQ(Install(destination, [&](InstallRequest& r) { r.Language = c.language; }), InstallOutcome::Failed);
+    EXPECT_GE(view.IndexOf(std::string("status: ") + c.copying + "karvelon"), 0) << testing::PrintToString(view.events);
+    EXPECT_EQ(view.Errors(), std::vector<std::string>{c.cannotWrite + destination + "/karvelon: No space left on device"});
+  }
+}
+
+// Every failure: the earlier installation and its menu entry stay byte for
+// byte, no temporary file is left, nothing is registered, the scanner is not
+// started, and Install can be pressed again.
 struct Failure {
   const char* name;
   std::function<void(test::SetupFixture&, test::RecordingView&, Installation*&)> arrange;
@@ -203,9 +249,12 @@ TEST_P(FailingInstallation, LeavesTheEarlierInstallationAsItWas) {
   const std::string destination = OldInstallation();
   GetParam().arrange(fixture, view, installation_);
   const auto before = test::Snapshot(destination);
+  const auto menusBefore = MenuFiles();
 
   EXPECT_EQ(Install(destination), GetParam().outcome) << testing::PrintToString(view.events);
   EXPECT_EQ(test::Snapshot(destination), before);
+  EXPECT_EQ(MenuFiles(), menusBefore);
+  EXPECT_EQ(LastEnabled(), "enabled: 1");
   const std::vector<std::string> errors = view.Errors();
   if (*GetParam().error == '\0') {
     EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
@@ -213,7 +262,7 @@ TEST_P(FailingInstallation, LeavesTheEarlierInstallationAsItWas) {
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors.front().find(GetParam().error), std::string::npos) << errors.front();
   }
-  EXPECT_EQ(view.events.back().rfind("status: Si sono verificati errori!", 0), 0u) << view.events.back();
+  EXPECT_GE(view.IndexOf("status: Si sono verificati errori!"), 0);
   EXPECT_FALSE(Registry(fixture.RegistryFile()).HasKey(kShellKey));
   EXPECT_FALSE(Exists(destination + test::SetupFixture::kStartMarker));
 }
@@ -293,6 +342,29 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "Cannot install ", InstallOutcome::Failed}),
     [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+TEST(RecordedInstallationTest, ProposesOnlyAnAbsoluteRecordedFolder) {
+  const struct {
+    const char* recorded;  // nullptr: no registry file
+    std::optional<std::string> proposed;
+  } cases[] = {
+      {nullptr, std::nullopt},
+      {"/home/a b/Karvelon/", "/home/a b/Karvelon"},
+      {"/opt/karvelon", "/opt/karvelon"},
+      {"/", "/"},
+      {"Karvelon/", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recorded ? c.recorded : "(none)");
+    test::ScratchFolder folder;
+    const std::string file = folder.Folder() + "registry.ini";
+    if (c.recorded) {
+      ASSERT_FALSE(Registry(file).SetString(kShellKey, "PATH", c.recorded));
+    }
+    EXPECT_EQ(RecordedInstallation(file), c.proposed);
+  }
+}
 
 }  // namespace
 }  // namespace kv

@@ -55,8 +55,8 @@ TEST(MenuGroup, WritesValidFilesForAwkwardNames) {
   const std::string folder = home.MakeFolder("Kar velon \"x\" $y 100% \\z");
   MenuGroup group(*MenuLocationsFor(nullptr, nullptr, home.Folder().c_str()), "Karvelon & <friends>");
   ASSERT_TRUE(group.Create().Ok());
-  ASSERT_TRUE(group.AddItem({"Karvelon antivirus", folder + "karvelon", folder}).Ok());
-  ASSERT_TRUE(group.AddItem({"Karvelon antivirus", folder + "kvlog", folder}).Ok());  // same title: a second file
+  ASSERT_TRUE(group.AddItem({"Karvelon antivirus", folder + "karvelon", folder, folder + "karvelon.png"}).Ok());
+  ASSERT_TRUE(group.AddItem({"Karvelon antivirus", folder + "kvlog", folder, ""}).Ok());  // same title: a second file
   ASSERT_EQ(group.DesktopFiles().size(), 2u);
   EXPECT_NE(group.DesktopFiles()[0], group.DesktopFiles()[1]);
 
@@ -71,6 +71,10 @@ TEST(MenuGroup, WritesValidFilesForAwkwardNames) {
     EXPECT_NE(menu.find("<Filename>" + id + "</Filename>"), std::string::npos) << menu;
   }
   EXPECT_NE(test::ReadFile(group.DirectoryFile()).find("Name=Karvelon & <friends>\n"), std::string::npos);
+  // The picture's path is a plain value: a leading blank or a backslash is escaped, nothing else.
+  EXPECT_NE(test::ReadFile(group.DesktopFiles()[0]).find("\nIcon=" + EscapeDesktopValue(folder) + "karvelon.png\n"),
+            std::string::npos);
+  EXPECT_EQ(test::ReadFile(group.DesktopFiles()[1]).find("Icon="), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// TForm1 with scripted message boxes, over a setup folder and a home of the
+// TSetupForm with scripted message boxes, over a setup folder and a home of the
 // test's own: texts in the language picked, the folder page, the free space,
 // and installations started and stopped from the window's buttons.
 #include <QCheckBox>
@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+
 #include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/stepbar/step_bar.h"
 #include "platform/freespace/free_space.h"
+#include "platform/profile/profile_file.h"
 #include "tests/setup/setup_test_support.h"
 #include "tests/support/gui/gui_test.h"
 #include "ui/setup/setup_window.h"
@@ -51,7 +54,7 @@ class SetupWindowTest : public test::GuiTest {
     }
   }
 
-  TForm1& Window() {
+  TSetupForm& Window() {
     if (!window) {
       SetupWindowSetup setup;
       setup.SetupFolder = fixture.setup.Folder();
@@ -59,7 +62,7 @@ class SetupWindowTest : public test::GuiTest {
       setup.Installer = fixture.services;
       setup.Interaction = &dialogs;
       setup.MountPoints = [this] { return std::vector<std::string>{"/", mountRoot.substr(0, mountRoot.size() - 1)}; };
-      window = std::make_unique<TForm1>(std::move(setup));
+      window = std::make_unique<TSetupForm>(std::move(setup));
       window->show();
     }
     return *window;
@@ -85,11 +88,11 @@ class SetupWindowTest : public test::GuiTest {
   std::string mountRoot;
   std::vector<QString> boxes;     // "name: text" of every box shown
   std::vector<QString> captions;  // and their captions
-  std::unique_ptr<TForm1> window;
+  std::unique_ptr<TSetupForm> window;
 };
 
 TEST_F(SetupWindowTest, StartsInItalianWithTheHomeDestination) {
-  TForm1& form = Window();
+  TSetupForm& form = Window();
   EXPECT_EQ(form.objectName(), "Form1");
   EXPECT_EQ(form.size(), QSize(644, 478));
   EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
@@ -124,7 +127,7 @@ TEST_F(SetupWindowTest, ChoosingALanguageRelabelsEveryTaggedControl) {
       ++tagged;
     }
   }
-  EXPECT_EQ(tagged, 13);  // Label1, 3, 4, 6, 7, 12, 14, 15, 17, 18; Button1, 2, 5
+  EXPECT_EQ(tagged, 14);  // Label1, 3, 4, 6, 7, 12, 14, 15, 17, 18; Button1, 2, 4, 5
   QStringList lines;
   for (MessageNumber n = 100; n <= 105; ++n) lines << Text(n, 2);
   EXPECT_EQ(Find<QTextEdit>("Memo1")->toPlainText(), lines.join('\n'));
@@ -192,7 +195,7 @@ TEST_F(SetupWindowTest, TooLittleSpaceIsRefusedInTheChosenLanguage) {
   Find<QRadioButton>("RadioButton4")->click();  // Français
   Find<QPushButton>("Button1")->click();
   ASSERT_EQ(boxes, std::vector<QString>{"ErrorBox: " + Text(msg::kSetupNotEnoughSpace, 3)});
-  EXPECT_EQ(captions, std::vector<QString>{"Setup error"});
+  EXPECT_EQ(captions, std::vector<QString>{"Erreur d'installation"});
   EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
   EXPECT_TRUE(window->isVisible());
 }
@@ -214,10 +217,75 @@ TEST_F(SetupWindowTest, Button2DuringTheCopyStopsAndKeepsTheOldInstallation) {
   EXPECT_EQ(test::Snapshot(destination), before);
   EXPECT_EQ(Find<QLabel>("status")->text(), "Si sono verificati errori!");
   EXPECT_EQ(Page("Notebook1"), "bitmap");
-  EXPECT_FALSE(Find<QPushButton>("Button1")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());  // another attempt may follow
   EXPECT_TRUE(window->isVisible());  // only a second Button2 leaves
   button2->click();
   EXPECT_FALSE(window->isVisible());
+}
+
+// The texts that once stayed fixed: Italiano and English keep their words,
+// the other languages have their own.
+TEST_F(SetupWindowTest, FolderPageButtonAndBoxCaptionsFollowTheLanguage) {
+  const struct {
+    const char* button;  // the language's radio button
+    const char* back;
+    const char* diskette;
+    const char* error;
+  } cases[] = {
+      {"RadioButton5", "<< Indietro", "Change diskette", "Setup error"},
+      {"RadioButton2", "<< Indietro", "Change diskette", "Setup error"},
+      {"RadioButton1", "<< Zur\u00fcck", "Diskette wechseln", "Installationsfehler"},
+      {"RadioButton3", "<< Atr\u00e1s", "Cambiar disquete", "Error de instalaci\u00f3n"},
+  };
+  Window();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    Find<QRadioButton>(c.button)->click();
+    EXPECT_EQ(Find<QPushButton>("Button4")->text(), QString::fromUtf8(c.back));
+    captions.clear();
+    window->ShowChangeDiskette("Insert DISK2");
+    window->ShowError("x");
+    EXPECT_EQ(captions, (std::vector<QString>{QString::fromUtf8(c.diskette), QString::fromUtf8(c.error)}));
+  }
+}
+
+TEST_F(SetupWindowTest, FirstLanguageIsTheLocales) {
+  const struct {
+    const char* variable;
+    const char* locale;
+    const char* checked;
+    std::uint16_t language;
+  } cases[] = {
+      {"LANG", "de_DE.UTF-8", "RadioButton1", kLanguageDeutsch},
+      {"LC_ALL", "es_ES", "RadioButton3", kLanguageEspanol},
+      {"LANG", "C.UTF-8", "RadioButton5", kLanguageItaliano},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    qputenv(c.variable, c.locale);
+    window.reset();
+    Window();
+    qunsetenv(c.variable);
+    EXPECT_EQ(window->Language(), c.language);
+    EXPECT_TRUE(Find<QRadioButton>(c.checked)->isChecked());
+    EXPECT_EQ(Find<QPushButton>("Button1")->text(), Text(msg::kSetupInstall, c.language));
+  }
+  // The language installed is the one shown.
+  Find<QLineEdit>("Edit1")->setText(QString::fromStdString(fixture.target.Folder() + "Karvelon"));
+  Find<QPushButton>("Button1")->click();
+  EXPECT_EQ(ProfileFile(fixture.SettingsFile()).ReadInteger("Langue", "Setup", 0), kLanguageItaliano);
+}
+
+TEST_F(SetupWindowTest, SecondRunProposesTheRecordedFolder) {
+  const std::string destination = fixture.target.Folder() + "Elsewhere/Karvelon";
+  Window();
+  std::filesystem::create_directories(fixture.target.Folder() + "Elsewhere");
+  Find<QLineEdit>("Edit1")->setText(QString::fromStdString(destination));
+  Find<QPushButton>("Button1")->click();
+  ASSERT_TRUE(test::Exists(destination + "/data.bin")) << boxes.size();
+
+  window.reset();
+  EXPECT_EQ(Destination().toStdString(), destination);
 }
 
 }  // namespace

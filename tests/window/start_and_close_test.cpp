@@ -94,8 +94,8 @@ TEST_F(StartTest, CaptionsComeFromTheCatalogueAndAFewTextsAreFixed) {
       {"Automatico1", 0, "&Internet"},                  {"SpeedButton14", 0, "I"},
       {"Label3", 0, "AntiVirus "},                      {"Label1", 0, "Karvelon"},
       {"ConnectBTN", 0, "Connect"},                     {"ftpConnection", 0, "Disconnected"},
-      {"MostraKarvelon1", 0, "Mostra Karvelon"},        {"NascondiPannello1", 0, "Nascondi Pannello"},
-      {"AvviaScansione2", 0, "Avvia Scansione"},        {"ChiudiKarvelon1", 0, "Chiudi Karvelon"},
+      {"MostraKarvelon1", msg::kTrayShow, nullptr},     {"NascondiPannello1", msg::kTrayHide, nullptr},
+      {"AvviaScansione2", msg::kTrayStartScan, nullptr}, {"ChiudiKarvelon1", msg::kTrayClose, nullptr},
   };
   for (const Caption& c : captions) {
     QObject* control = window_->findChild<QObject*>(c.control);
@@ -208,7 +208,7 @@ TEST_F(StartTest, MissingPictureFilesAreReportedAndTheStartGoesOn) {
   std::filesystem::remove(ProgramFolder() + "St2.bmp");
   bool splashShowsText = false;
   dialogs.On("Form1", [&](QDialog& dialog) {
-    splashShowsText = !static_cast<TForm1&>(dialog).ShowsPicture() &&
+    splashShowsText = !static_cast<TSplashForm&>(dialog).ShowsPicture() &&
                       dialog.findChild<QWidget*>("Panel1")->isVisibleTo(&dialog);
     return int(QDialog::Accepted);
   });
@@ -240,7 +240,7 @@ TEST_F(StartTest, TheSplashHoldsTheWindowWhileOpenAndLeavesScanRunningToTheScan)
     PostScanRequest(window, -1, ScanRequestList::Resources);
     QCoreApplication::sendPostedEvents(&window, ScanRequestEvent::kType);
     requestsWhileOpen = window.Runs().ScanRequestCount();
-    EXPECT_TRUE(static_cast<TForm1&>(dialog).ShowsPicture());
+    EXPECT_TRUE(static_cast<TSplashForm&>(dialog).ShowsPicture());
     EXPECT_EQ(dialog.size(), QSize(508, 399));
     // Showing starts the one tick that closes it.
     dialog.show();
@@ -287,7 +287,7 @@ TEST_F(StartTest, TheSplashOpenedDuringAScanLeavesTheScansFlagAndHold) {
 TEST_F(StartTest, BelowTwoHundredFiftySixColoursTheSplashShowsItsText) {
   bool showsPicture = true;
   dialogs.On("Form1", [&](QDialog& dialog) {
-    showsPicture = static_cast<TForm1&>(dialog).ShowsPicture();
+    showsPicture = static_cast<TSplashForm&>(dialog).ShowsPicture();
     return int(QDialog::Accepted);
   });
   Window(4);
@@ -317,6 +317,9 @@ TEST_F(StartTest, WithoutALanguageInTheSettingsTheLocaleChoosesItAndNothingIsWri
       EXPECT_EQ(window.Catalogue().LanguageNumber(), c.expected);
       EXPECT_EQ(window.findChild<QLabel*>("Label19")->text().toStdString(),
                 expected.GetDisplayText(msg::kResourcesToCheck));
+      // The notification-area menu too, which once stayed Italian.
+      EXPECT_EQ(window.findChild<QAction*>("ChiudiKarvelon1")->text().toStdString(),
+                expected.GetDisplayText(msg::kTrayClose));
       ASSERT_TRUE(window.close());
     }
     EXPECT_FALSE(ProfileFile(folder.SettingsFile()).Holds("Langue", "Setup"));

@@ -43,7 +43,6 @@ class InternetPage : public QWidget {
 
   InternetPage(const PageServices& services, InternetPageSources sources, QWidget* parent = nullptr);
 
-  TimgLBox* DownloadList() const { return imgLBox3_; }  // imgLBox3
   std::vector<std::string> DownloadFolderEntries() const;
   void SetDownloadFolderEntries(const std::vector<std::string>& entries);
 

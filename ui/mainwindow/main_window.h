@@ -258,7 +258,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   void SetClockCaption(const std::string& caption) override;
   void SetConnectEnabled(bool enabled) override;
   void SetStopCommandEnabled(bool enabled) override;
-  void SetStopButtonCaption(const std::string& caption) override;
+  void OfferStop(bool stoppable) override;
   void SetTimerRunning(bool running) override;
   void ShowReportPage() override;
   void EmptyReportBox() override;

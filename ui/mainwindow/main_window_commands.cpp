@@ -149,7 +149,7 @@ void TMain::About1Click() {
   // The splash runs an event loop of its own: the window is busy while it is
   // open, so that no scan starts behind it.
   const BusyState::Scope splash = busy_.Enter(BusyState::Work::AboutBox);
-  TForm1 form1([this](MessageNumber number) { return Text(number); }, colourDepth_, ProgramFolder(), this);
+  TSplashForm form1([this](MessageNumber number) { return Text(number); }, colourDepth_, ProgramFolder(), this);
   if (!form1.PictureError().isEmpty()) ShowError(form1.PictureError().toStdString());
   interaction_.RunModal(form1);
 }

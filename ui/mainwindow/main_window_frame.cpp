@@ -337,14 +337,18 @@ void TMain::CreateMenu() {
 }
 
 void TMain::CreateTrayMenu() {
-  // The notification-area menu keeps its fixed texts.
   popupMenu1_ = Named(new QMenu(this), "PopupMenu1");
-  mostraKarvelon1_ = Named(popupMenu1_->addAction("Mostra Karvelon"), "MostraKarvelon1");
-  nascondiPannello1_ = Named(popupMenu1_->addAction("Nascondi Pannello"), "NascondiPannello1");
+  auto addItem = [this](const char* name, const char* design, MessageNumber number) {
+    QAction* item = Named(popupMenu1_->addAction(QString::fromLatin1(design)), name);
+    SetHelpContext(*item, number);
+    return item;
+  };
+  mostraKarvelon1_ = addItem("MostraKarvelon1", "Mostra Karvelon", msg::kTrayShow);
+  nascondiPannello1_ = addItem("NascondiPannello1", "Nascondi Pannello", msg::kTrayHide);
   popupMenu1_->addSeparator();
-  avviaScansione2_ = Named(popupMenu1_->addAction("Avvia Scansione"), "AvviaScansione2");
+  avviaScansione2_ = addItem("AvviaScansione2", "Avvia Scansione", msg::kTrayStartScan);
   popupMenu1_->addSeparator();
-  chiudiKarvelon1_ = Named(popupMenu1_->addAction("Chiudi Karvelon"), "ChiudiKarvelon1");
+  chiudiKarvelon1_ = addItem("ChiudiKarvelon1", "Chiudi Karvelon", msg::kTrayClose);
 }
 
 void TMain::CreateShapes() {

@@ -27,14 +27,12 @@ void TMain::SetUpScanCallbacks() {
   ScanCallbacks& callbacks = context_.callbacks;
   callbacks.SetStatus = [this](const std::string& text) { status1_->setText(QString::fromStdString(text)); };
   callbacks.Pump = ScanEventPump();
-  callbacks.SetStartEnabled = [this](bool enabled) {
-    speedButton1_->setEnabled(enabled);
+  callbacks.EntryScanning = [this](bool scanning) {
+    speedButton1_->setEnabled(!scanning);
     speedButton1_->repaint();
-    // The driver switches the button exactly when ScanRunning changes.
+    // The driver calls this exactly when ScanRunning changes.
     UpdateTrayTip();
-  };
-  callbacks.SetStopCaption = [this](const std::string& caption) {
-    speedButton2_->setText(QString::fromStdString(caption));
+    if (!scanning) OfferStop(false);
   };
   callbacks.ArchiveProgress = [this](std::uint64_t bytesOut, std::uint32_t memberSize) {
     ShowArchiveProgress(bytesOut, memberSize);
@@ -123,8 +121,8 @@ void TMain::SetConnectEnabled(bool enabled) { updatePage_->SetConnectEnabled(ena
 
 void TMain::SetStopCommandEnabled(bool enabled) { stopScansione1_->setEnabled(enabled); }
 
-void TMain::SetStopButtonCaption(const std::string& caption) {
-  speedButton2_->setText(QString::fromStdString(caption));
+void TMain::OfferStop(bool stoppable) {
+  speedButton2_->setText(Text(stoppable ? msg::kStopButton : msg::kExitButton));
 }
 
 void TMain::SetTimerRunning(bool running) {

@@ -32,7 +32,7 @@ QLabel* PanelLabel(const QString& name, const QString& text, int pixelSize, bool
 
 }  // namespace
 
-TForm1::TForm1(const DisplayText& text, int colourDepth, const std::string& programFolder, QWidget* parent)
+TSplashForm::TSplashForm(const DisplayText& text, int colourDepth, const std::string& programFolder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName("Form1");
   setFixedSize(kWidth, kHeight);
@@ -74,7 +74,7 @@ TForm1::TForm1(const DisplayText& text, int colourDepth, const std::string& prog
   connect(timer1_, &QTimer::timeout, this, &QDialog::accept);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void TSplashForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   timer1_->start();
 }

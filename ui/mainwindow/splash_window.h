@@ -1,5 +1,5 @@
 #pragma once
-// TForm1, the splash window: the program's picture ("St2.bmp" from the
+// TSplashForm, the splash window: the program's picture ("St2.bmp" from the
 // program folder) without border or title, centred, for 1500 ms; the first
 // tick of its timer closes it with the OK result. Below 256 colours it shows
 // its text panel instead (the big name, the version and a line about the
@@ -18,7 +18,7 @@ namespace kv {
 
 class PictureBox;
 
-class TForm1 : public QDialog {
+class TSplashForm : public QDialog {
   Q_OBJECT
 
  public:
@@ -26,7 +26,7 @@ class TForm1 : public QDialog {
   static constexpr const char* kPictureFile = "St2.bmp";
 
   // `programFolder` ends with "/".
-  TForm1(const DisplayText& text, int colourDepth, const std::string& programFolder, QWidget* parent = nullptr);
+  TSplashForm(const DisplayText& text, int colourDepth, const std::string& programFolder, QWidget* parent = nullptr);
 
   bool ShowsPicture() const { return showsPicture_; }
   // Why the picture could not be shown; empty when it could (or was not wanted).

@@ -142,10 +142,4 @@ TimgLBox::ItemTextSpan ReportEntrySpan(const ReportDrawingSources& sources, cons
   return span;
 }
 
-TimgLBox::DrawItemHandler ReportEntryDrawer(const ReportDrawingSources& sources) {
-  return [sources](TimgLBox& listBox, QPainter& canvas, int index, const QRect& rect, QStyle::State state) {
-    DrawReportEntry(sources, listBox, canvas, index, rect, state);
-  };
-}
-
 }  // namespace kv

@@ -82,8 +82,4 @@ void DrawReportEntry(const ReportDrawingSources& sources, const TimgLBox& listBo
 // not fit. Empty while the report is hidden.
 TimgLBox::ItemTextSpan ReportEntrySpan(const ReportDrawingSources& sources, const TimgLBox& listBox, int index);
 
-// An OnDrawItem handler for a report list box that calls DrawReportEntry. The
-// sources must outlive the list box.
-TimgLBox::DrawItemHandler ReportEntryDrawer(const ReportDrawingSources& sources);
-
 }  // namespace kv

@@ -1,6 +1,8 @@
 #pragma once
-// The results the program's own dialogs end with, as every dialog of the
-// program has always returned them: 1 for OK, 2 for cancel (Escape too).
+// The results the program's own dialogs end with: 1 for OK, 2 for cancel
+// (Escape too), not Qt's Accepted and Rejected. Every caller of these dialogs
+// compares exec()'s result with them, and the tests' scripted dialogs answer
+// with them.
 
 namespace kv {
 

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -18,6 +19,7 @@
 #include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/stepbar/step_bar.h"
+#include "session/settings/locale_language.h"
 #include "setup/install/required_space.h"
 #include "ui/interaction/user_interaction.h"
 
@@ -30,7 +32,7 @@ int ClampToInt(std::int64_t value) {
 
 }  // namespace
 
-TForm1::TForm1(SetupWindowSetup setup, QWidget* parent)
+TSetupForm::TSetupForm(SetupWindowSetup setup, QWidget* parent)
     : QWidget(parent),
       setup_(std::move(setup)),
       catalogue_(setup_.SetupFolder + kLanguageFileName),
@@ -46,12 +48,17 @@ TForm1::TForm1(SetupWindowSetup setup, QWidget* parent)
   ConnectHandlers();
 }
 
-TForm1::~TForm1() = default;
+TSetupForm::~TSetupForm() = default;
 
-void TForm1::FormCreate() {
-  language_ = kLanguageItaliano;
+void TSetupForm::FormCreate() {
+  // The first language is the locale's, as the scanner's window takes it.
+  language_ = LanguageOfEnvironment();
   catalogue_.SetLanguageNumber(language_);
-  edit1_->setText(QString::fromStdString(WithTrailingSlash(setup_.HomeFolder) + "Karvelon"));
+  for (QRadioButton* button : languageButtons_) button->setChecked(button->property("Tag").toInt() == language_);
+  // Installing again goes where the last installation went, unless the user
+  // says otherwise.
+  const std::optional<std::string> recorded = RecordedInstallation(setup_.Installer.RegistryFile);
+  edit1_->setText(QString::fromStdString(recorded ? *recorded : WithTrailingSlash(setup_.HomeFolder) + "Karvelon"));
 
   const std::vector<std::string> mounts = setup_.MountPoints ? setup_.MountPoints() : std::vector<std::string>{"/"};
   for (const std::string& mount : mounts) driveComboBox1_->addItem(QString::fromStdString(mount));
@@ -77,7 +84,7 @@ void TForm1::FormCreate() {
   if (screen) move(screen->availableGeometry().center() - rect().center());
 }
 
-void TForm1::FormShow() {
+void TSetupForm::FormShow() {
   for (QObject* object : findChildren<QObject*>()) {
     const bool captioned = qobject_cast<QLabel*>(object) || qobject_cast<QPushButton*>(object);
     const QVariant tag = object->property("Tag");
@@ -96,14 +103,14 @@ void TForm1::FormShow() {
   }
 }
 
-std::uint64_t TForm1::FreeSpaceCheck() { return installation_.FreeSpaceCheck(edit1_->text().toStdString()); }
+std::uint64_t TSetupForm::FreeSpaceCheck() { return installation_.FreeSpaceCheck(edit1_->text().toStdString()); }
 
-void TForm1::showEvent(QShowEvent* event) {
+void TSetupForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FormShow();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TSetupForm::closeEvent(QCloseEvent* event) {
   // While files are copied the window stays: closing asks to stop, as
   // Button2 does, and the installation ends by itself after the current file.
   if (installation_.Installing()) {
@@ -117,44 +124,50 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // Nothing is kept open between the installation's steps (the menu entries
 // are plain files), so closing has nothing to release.
-void TForm1::FormClose() {}
+void TSetupForm::FormClose() {}
 
-void TForm1::SetStatus(const std::string& text) { status_->setText(QString::fromStdString(text)); }
+void TSetupForm::SetStatus(const std::string& text) { status_->setText(QString::fromStdString(text)); }
 
-void TForm1::SetProgressMax(std::int64_t max) { stepBar1_->setMax(ClampToInt(max)); }
+void TSetupForm::SetProgressMax(std::int64_t max) { stepBar1_->setMax(ClampToInt(max)); }
 
-void TForm1::SetProgress(std::int64_t copied) { stepBar1_->setProgress(ClampToInt(copied)); }
+void TSetupForm::SetProgress(std::int64_t copied) { stepBar1_->setProgress(ClampToInt(copied)); }
 
-void TForm1::SetInstallEnabled(bool enabled) { button1_->setEnabled(enabled); }
+void TSetupForm::SetInstallEnabled(bool enabled) { button1_->setEnabled(enabled); }
 
-void TForm1::ShowFreeSpace(std::uint64_t bytes) { freespace_->setText(QString::number(bytes)); }
+void TSetupForm::ShowFreeSpace(std::uint64_t bytes) { freespace_->setText(QString::number(bytes)); }
 
-void TForm1::ShowInformationPage() { notebook1_->setCurrentIndex(1); }
+void TSetupForm::ShowInformationPage() { notebook1_->setCurrentIndex(1); }
 
-void TForm1::ShowScript(const std::vector<std::string>& lines) {
+void TSetupForm::ShowScript(const std::vector<std::string>& lines) {
   listBox2_->clear();
   for (const std::string& line : lines) listBox2_->addItem(QString::fromStdString(line));
 }
 
-void TForm1::AddWrittenFile(const std::string& path) { listBox1_->addItem(QString::fromStdString(path)); }
+void TSetupForm::AddWrittenFile(const std::string& path) { listBox1_->addItem(QString::fromStdString(path)); }
 
-void TForm1::ShowBox(const QString& name, const QString& caption, const std::string& text, bool error) {
+void TSetupForm::ShowBox(const QString& name, const QString& caption, const std::string& text, bool error) {
   QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, caption, QString::fromStdString(text),
                   QMessageBox::Ok, this);
   box.setObjectName(name);
   interaction_->RunModal(box);
 }
 
-void TForm1::ShowError(const std::string& text) {
-  ShowBox(QStringLiteral("ErrorBox"), QString::fromLatin1(kErrorCaption), text, true);
+void TSetupForm::ShowError(const std::string& text) {
+  ShowBox(QStringLiteral("ErrorBox"), Caption(msg::kSetupErrorCaption, kErrorCaption), text, true);
 }
 
-void TForm1::ShowChangeDiskette(const std::string& text) {
-  ShowBox(QStringLiteral("ChangeDiskette"), QString::fromLatin1(kDisketteCaption), text, false);
+void TSetupForm::ShowChangeDiskette(const std::string& text) {
+  ShowBox(QStringLiteral("ChangeDiskette"), Caption(msg::kSetupDisketteCaption, kDisketteCaption), text, false);
 }
 
-void TForm1::ProcessEvents() { QCoreApplication::processEvents(); }
+// A setup folder without its catalogue still gives its boxes a caption.
+QString TSetupForm::Caption(MessageNumber number, const char* fallback) const {
+  const std::string text = catalogue_.GetDisplayText(number);
+  return text.empty() ? QString::fromLatin1(fallback) : QString::fromStdString(text);
+}
 
-void TForm1::Close() { close(); }
+void TSetupForm::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void TSetupForm::Close() { close(); }
 
 }  // namespace kv

@@ -1,14 +1,16 @@
 #pragma once
-// TForm1: the installer's one window. The user picks the language, the
+// TSetupForm: the installer's one window. The user picks the language, the
 // destination folder and whether the resident driver is registered; the
 // window shows the space needed and free, and Install runs the installation
 // (setup/install/installation.h), for which this window is the view.
 //
 // Message boxes go through UserInteraction ("ErrorBox" with the caption
-// "Setup error", "ChangeDiskette"), so tests answer them by name.
+// "Setup error", "ChangeDiskette"; both captions in the language picked), so
+// tests answer them by name.
 //
 // Every text comes from the catalogue "langua.ge" of the setup folder in the
-// language picked: a label or push button whose "Tag" is above 0 shows that
+// language picked, at first the locale's (LC_ALL, LC_MESSAGES, LANG; as the
+// scanner's window takes it): a label or push button whose "Tag" is above 0 shows that
 // message, and picking a language re-labels the window at once (the language
 // buttons keep their own names). Mounted file systems stand for drives: the
 // folder page lists them, and the folders of the chosen one.
@@ -41,14 +43,16 @@ class UserInteraction;
 
 struct SetupWindowSetup {
   std::string SetupFolder;     // ends with "/": the catalogue, PACKAGE, the archives
-  std::string HomeFolder;      // the destination starts as HomeFolder/Karvelon
+  // The destination starts as the folder of the installation recorded in the
+  // registry, else as HomeFolder/Karvelon.
+  std::string HomeFolder;
   InstallerServices Installer;
   UserInteraction* Interaction = nullptr;  // not owned; the real boxes when null
   // The mounted file systems offered as drives, "/" first.
   std::function<std::vector<std::string>()> MountPoints;
 };
 
-class TForm1 : public QWidget, public InstallerView {
+class TSetupForm : public QWidget, public InstallerView {
   Q_OBJECT
 
  public:
@@ -56,11 +60,13 @@ class TForm1 : public QWidget, public InstallerView {
   static constexpr int kHeight = 478;
   static constexpr const char* kCaption = "Karvelon antivirus";
   static constexpr const char* kTitle = "Karvelon Antivirus";
+  // The boxes' captions when the catalogue has none (the catalogue gives them
+  // in the language picked).
   static constexpr const char* kErrorCaption = "Setup error";
   static constexpr const char* kDisketteCaption = "Change diskette";
 
-  explicit TForm1(SetupWindowSetup setup, QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit TSetupForm(SetupWindowSetup setup, QWidget* parent = nullptr);
+  ~TSetupForm() override;
 
   std::uint16_t Language() const { return language_; }
   const Installation& Installer() const { return installation_; }
@@ -106,6 +112,7 @@ class TForm1 : public QWidget, public InstallerView {
   QWidget* CreateBitmapPage();
   void ConnectHandlers();
   void ShowBox(const QString& name, const QString& caption, const std::string& text, bool error);
+  QString Caption(MessageNumber number, const char* fallback) const;
 
   SetupWindowSetup setup_;
   std::unique_ptr<UserInteraction> ownInteraction_;

@@ -1,4 +1,4 @@
-// The controls of TForm1, placed as on the designed form: a teal panel that
+// The controls of TSetupForm, placed as on the designed form: a teal panel that
 // fills the borderless window, the two-colour title, the notebook with the
 // wizard page and the page shown while copying, and the bottom row.
 
@@ -73,7 +73,7 @@ QLabel* NewPicture(QWidget* parent, const char* name, const char* picture, QPoin
 
 }  // namespace
 
-void TForm1::CreateControls() {
+void TSetupForm::CreateControls() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromLatin1(kCaption));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -127,7 +127,7 @@ void TForm1::CreateControls() {
   listBox1_->hide();
 }
 
-QWidget* TForm1::CreateDefaultPage() {
+QWidget* TSetupForm::CreateDefaultPage() {
   auto* page = Named(new QWidget, "Default");
   NewLabel(page, "Label4", QStringLiteral("Directory"), msg::kSetupDestinationFolder, QRect(8, 0, 400, 20));
   edit1_ = Named(new QLineEdit(page), "Edit1");
@@ -152,7 +152,6 @@ QWidget* TForm1::CreateDefaultPage() {
     SetTag(*button, choice.language);
     button->setGeometry(128, y, 150, 24);
     SetTextColour(*button, 0xFFFFFF);
-    button->setChecked(choice.language == kLanguageItaliano);
     languageButtons_.push_back(button);
     y += 30;
   }
@@ -165,7 +164,7 @@ QWidget* TForm1::CreateDefaultPage() {
   return page;
 }
 
-QWidget* TForm1::CreateOptionsPage() {
+QWidget* TSetupForm::CreateOptionsPage() {
   auto* page = NewPanel(nullptr, "0", QRect());
   NewLabel(page, "Label18", QString(), msg::kSetupOptionsHeading, QRect(8, 6, 290, 20));
   NewLabel(page, "Label6", QString(), msg::kSetupSpaceRequired, QRect(8, 36, 180, 20));
@@ -180,7 +179,7 @@ QWidget* TForm1::CreateOptionsPage() {
   return page;
 }
 
-QWidget* TForm1::CreateFolderPage() {
+QWidget* TSetupForm::CreateFolderPage() {
   auto* page = NewPanel(nullptr, "1", QRect());
   NewLabel(page, "Label17", QString(), msg::kSetupDestinationFolder, QRect(8, 4, 290, 20));
   NewLabel(page, "Label5", QStringLiteral("Drives"), 0, QRect(8, 28, 50, 22));
@@ -188,11 +187,11 @@ QWidget* TForm1::CreateFolderPage() {
   driveComboBox1_->setGeometry(60, 28, 238, 24);
   directoryListBox1_ = Named(new DirectoryListBox(page), "DirectoryListBox1");
   directoryListBox1_->setGeometry(8, 56, 290, 144);
-  NewButton(page, "Button4", QStringLiteral("<< Indietro"), 0, QRect(8, 206, 120, 28));
+  NewButton(page, "Button4", QStringLiteral("<< Indietro"), msg::kSetupBack, QRect(8, 206, 120, 28));
   return page;
 }
 
-QWidget* TForm1::CreateBitmapPage() {
+QWidget* TSetupForm::CreateBitmapPage() {
   auto* page = Named(new QWidget, "bitmap");
   NewPicture(page, "Image2", "setup_info", QPoint(8, 24));
   NewLabel(page, "Label12", QString(), msg::kSetupSubtitle, QRect(264, 0, 356, 22));

@@ -1,4 +1,4 @@
-// The handlers of TForm1's controls.
+// The handlers of TSetupForm's controls.
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 
 namespace kv {
 
-void TForm1::ConnectHandlers() {
+void TSetupForm::ConnectHandlers() {
   for (QRadioButton* button : languageButtons_)
     connect(button, &QRadioButton::clicked, this, [this, button] { RadioButton1Click(*button); });
   connect(findChild<QPushButton*>(QStringLiteral("Button5")), &QPushButton::clicked, this, [this] { Button3Click(); });
@@ -30,27 +30,27 @@ void TForm1::ConnectHandlers() {
   });
 }
 
-void TForm1::RadioButton1Click(QRadioButton& button) {
+void TSetupForm::RadioButton1Click(QRadioButton& button) {
   if (!button.isChecked()) return;
   language_ = static_cast<std::uint16_t>(button.property("Tag").toInt());
   catalogue_.SetLanguageNumber(language_);
   FormShow();
 }
 
-void TForm1::Button3Click() { notebook2_->setCurrentIndex(1); }
+void TSetupForm::Button3Click() { notebook2_->setCurrentIndex(1); }
 
-void TForm1::Button4Click() { notebook2_->setCurrentIndex(0); }
+void TSetupForm::Button4Click() { notebook2_->setCurrentIndex(0); }
 
-void TForm1::DirectoryListBox1Click(const QString& folder) {
+void TSetupForm::DirectoryListBox1Click(const QString& folder) {
   edit1_->setText(QString::fromStdString(WithTrailingSlash(folder.toStdString()) + "Karvelon"));
 }
 
-void TForm1::DriveComboBox1Change(int index) {
+void TSetupForm::DriveComboBox1Change(int index) {
   if (index >= 0) directoryListBox1_->setDirectory(driveComboBox1_->itemText(index));
   FreeSpaceCheck();
 }
 
-void TForm1::Button1Click() {
+void TSetupForm::Button1Click() {
   InstallRequest request;
   request.SetupFolder = setup_.SetupFolder;
   request.Destination = edit1_->text().toStdString();
@@ -59,7 +59,7 @@ void TForm1::Button1Click() {
   installation_.Run(request);
 }
 
-void TForm1::Button2Click() {
+void TSetupForm::Button2Click() {
   notebook1_->setCurrentIndex(1);
   installation_.RequestAbort();
   if (!installation_.Installing()) close();
