@@ -179,6 +179,11 @@ inline constexpr MessageNumber kReportNotPrinted = 454;
 // Message box of Help > Contents: no user manual could be opened.
 inline constexpr MessageNumber kManualNotOpened = 460;
 
+// Actions on infected files.
+inline constexpr MessageNumber kStatusTo = 530;            // "<copied> <to> <path the copy got>"
+inline constexpr MessageNumber kDeleteQuestion = 531;      // asked once before Delete; %1 the number of files
+inline constexpr MessageNumber kStatusActionFailed = 532;  // the action could not be done on the file
+
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
     kOk, kCancel,
@@ -215,6 +220,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSetupLanguage, kSetupChooseFolder, kSetupInstall,
     kLogNotWritten, kFileNotWritten, kFileNotRead, kNotAWholeNumber, kReportNotPrinted,
     kManualNotOpened,
+    kStatusTo, kDeleteQuestion, kStatusActionFailed,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

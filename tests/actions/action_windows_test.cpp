@@ -54,7 +54,7 @@ class ActionWindowTest : public GuiTest {
     for (int i = 0; i < count; ++i) {
       const std::string path = folder / ("F" + std::to_string(i) + ".EXE");
       WriteFile(path, "virus");
-      report.AddReportEntry(path, "EICAR", kInfectedFileFlags);
+      AddScannedFile(report, path, kInfectedFileFlags);
     }
   }
 
