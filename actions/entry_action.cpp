@@ -77,7 +77,8 @@ ActionOutcome Clean(ReportEntry& entry, const ActionRequest& request) {
     return {Result::Failed, reached.Problem};
   }
   bool cleaned = false;
-  if (HasFlag(entry, ReportFlags::rfAutoMacro) || HasFlag(entry, ReportFlags::rfMacroVirus)) {
+  const bool macros = HasFlag(entry, ReportFlags::rfAutoMacro) || HasFlag(entry, ReportFlags::rfMacroVirus);
+  if (macros) {
     // A document with macros loses them in place, named through the folder
     // the walk reached, so no part of its path is looked up again.
     cleaned = RemoveMacros(PathThroughDescriptor(reached.Folder) + reached.Name);
@@ -94,7 +95,8 @@ ActionOutcome Clean(ReportEntry& entry, const ActionRequest& request) {
   }
   entry.Flags |= cleaned ? ReportFlags::rfCleaned : ReportFlags::rfCleanFailed;
   if (cleaned) return Done();
-  return {Result::Failed, "it was not cleaned"};
+  return {Result::Failed, macros ? std::string("its macros could not be removed")
+                                 : std::string("the outside cleaner ") + kCleanerFileName + " did not clean it"};
 }
 
 }  // namespace

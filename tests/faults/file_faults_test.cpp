@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "actions/entry_action.h"
+#include "cli/kvscan/kvscan_run.h"
 #include "platform/files/fault_plan.h"
 #include "report/log_file.h"
 #include "scan/filescan/temporary_file.h"
@@ -286,6 +289,55 @@ TEST(FileFaults, AMoveSyncsTheCopyAndItsFolderBeforeTheSourceGoes) {
   // The first rename finds the earlier A.EXE in the way; the second gives the
   // copy its numbered name.
   EXPECT_THAT(calls, testing::EndsWith("fsync close rename rename fsync unlink "));
+}
+
+// kvscan's --move-to over a report of two infected files of one name, into a
+// folder that holds a third: the run the window makes, with kvscan's lines.
+// Whatever fails, each of the three files is still somewhere whole, and
+// nothing already in the destination is replaced.
+class KvscanMove : public FaultScenario {
+ public:
+  void Prepare(const ScratchFolder& folder) override {
+    folder.Write("a/A.EXE", InfectedBytes());
+    folder.Write("b/A.EXE", InfectedBytes().substr(1));
+    folder.Write("quarantine/A.EXE", "the user's own A.EXE");
+  }
+
+  bool Run(const ScratchFolder& folder) override {
+    ReportList report;
+    for (const char* path : {"a/A.EXE", "b/A.EXE"}) {
+      const ReportEntry scanned = ScannedEntry(folder / path, ReportFlags::rfInfectedFile);
+      report.AddReportEntry(*scanned.Text, "", scanned.Flags).Origin = scanned.Origin;
+    }
+    ActionRequest request;
+    request.Action = kv::InfectedFileAction::Move;
+    request.DestinationFolder = folder / "quarantine/";
+    std::FILE* out = std::tmpfile();
+    const bool done = RunKvscanAction(report, request, StatusWords{}, out);
+    std::fclose(out);
+    return done;
+  }
+
+  std::string Outcome(const ScratchFolder& folder) override { return folder.Listing(); }
+
+  void Check(const ScratchFolder& folder, const FaultRun& run) override {
+    EXPECT_EQ(Contents(folder / "quarantine/A.EXE"), "the user's own A.EXE");
+    const std::string a = InfectedBytes(), b = InfectedBytes().substr(1);
+    const std::vector<std::string> copies = {Contents(folder / "quarantine/A.EXE.001"),
+                                             Contents(folder / "quarantine/A.EXE.002")};
+    const auto kept = [&](const std::string& where, const std::string& bytes) {
+      return Contents(where) == bytes || std::ranges::count(copies, bytes) > 0;
+    };
+    EXPECT_TRUE(kept(folder / "a/A.EXE", a)) << "the first file is lost";
+    EXPECT_TRUE(kept(folder / "b/A.EXE", b)) << "the second file is lost";
+    for (const std::string& copy : copies) EXPECT_THAT(copy, AnyOf(Eq("<none>"), Eq(a), Eq(b)));
+    ExpectNoLeftovers(folder, run);
+  }
+};
+
+TEST(FileFaults, KvscansMoveOfTwoFilesOfOneNameNeverLosesOne) {
+  KvscanMove scenario;
+  DriveFaults("kvscan --move-to (two files of one name, the name taken)", scenario);
 }
 
 // ---- macro removal ------------------------------------------------------
