@@ -41,6 +41,7 @@ ActionRunEnd RunAction(ReportList& report, InfectedFileAction action, const std:
   ActionRequest request;
   request.Action = action;
   request.DestinationFolder = destination;
+  request.ProgramFolder = destination;  // where a test puts its cleaner
   ActionHooks hooks;
   hooks.Acted = [problems](const ReportEntry&, const ActionOutcome& outcome) {
     if (problems != nullptr && outcome.Kind == ActionOutcome::Result::Failed) problems->push_back(outcome.Problem);
@@ -126,13 +127,15 @@ TEST(ScannedFileActionTest, NothingPutInPlaceAfterTheScanIsActedUpon) {
        }},
   };
   const InfectedFileAction actions[] = {InfectedFileAction::Copy, InfectedFileAction::Move, InfectedFileAction::Delete,
-                                        InfectedFileAction::ChangeExtension};
+                                        InfectedFileAction::ChangeExtension, InfectedFileAction::Clean};
   for (const auto& swap : swaps) {
     for (const InfectedFileAction action : actions) {
       SCOPED_TRACE(std::string(swap.name) + ", action " + std::to_string(static_cast<int>(action)));
       ScratchFolder tree;
       ScratchFolder elsewhere;
       ScratchFolder quarantine;
+      // A cleaner that would wipe whatever it is given.
+      WriteCleaner(quarantine.Folder(), "printf wiped > \"$1\"; exit 1");
       tree.Write("sub/deep/eicar.com", EicarText());
       // What the link leads to: a file of the same name, and one a level up.
       elsewhere.Write("eicar.com", "the user's own file");
@@ -146,11 +149,13 @@ TEST(ScannedFileActionTest, NothingPutInPlaceAfterTheScanIsActedUpon) {
       EXPECT_EQ(RunAction(report, action, quarantine.Folder(), &problems), ActionRunEnd::Completed);
       EXPECT_EQ(problems.size(), 1u);
       const ReportEntry& entry = *ActedUpon(report).front();
-      EXPECT_TRUE(entry.ActionFailed);
-      EXPECT_EQ(entry.Flags & (rfCopied | rfMoved | rfDeleted), 0u);
+      EXPECT_TRUE(action == InfectedFileAction::Clean ? (entry.Flags & rfCleanFailed) != 0 : entry.ActionFailed);
+      EXPECT_EQ(entry.Flags & (rfCopied | rfMoved | rfDeleted | rfCleaned), 0u);
       EXPECT_EQ(entry.TextOrEmpty(), tree / "sub/deep/eicar.com");
       for (const char* name : {"eicar.com", "deep/eicar.com"}) EXPECT_EQ(elsewhere.Read(name), "the user's own file");
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.Path()), {}), 2);
+      EXPECT_FALSE(Exists(quarantine / "args.txt"));  // the cleaner never ran
+      std::filesystem::remove(quarantine / "RTML.EXE");
       EXPECT_TRUE(std::filesystem::is_empty(quarantine.Path()));
     }
   }
