@@ -19,7 +19,7 @@ inline constexpr std::size_t kCopyBlockSize = 8193;
 // The most numbered names tried after the file's own ("name.001" to "name.999").
 inline constexpr int kMaxCopyNumber = 999;
 
-// What CopyFileTo did, with the numbers the report window's callers know.
+// What CopyFileTo did; the numeric values are fixed (a test checks them).
 enum class CopyResult : int {
   // Copied whole.
   Copied = 0,
