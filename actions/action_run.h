@@ -23,11 +23,19 @@ struct ActionHooks {
   // The path of the entry about to be acted upon.
   std::function<void(const std::string& path)> ShowTarget;
   ShowActionStep ShowStep;
+  // The action was done, or failed, on the file of `entry` (an entry it had
+  // nothing to do for is not told).
+  std::function<void(const ReportEntry& entry, const ActionOutcome& outcome)> Acted;
   // Entry `index` is done (acted upon or passed over).
   std::function<void(std::size_t index)> EntryDone;
 };
 
 enum class ActionRunEnd { Completed, Cancelled };
+
+// How many entries of `report` the action would act upon: those that
+// IsActedUpon, less those already deleted or moved for the actions that pass
+// them over (the number a question before a delete gives).
+std::size_t FilesToActUpon(const ReportList& report, InfectedFileAction action);
 
 // Sends DriverHold, acts on each entry of `report` that IsActedUpon while no
 // cancel is requested, then sends DriverRelease, also after a cancel. An entry

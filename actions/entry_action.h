@@ -1,8 +1,9 @@
 #pragma once
 // One action on one report entry: what is done to the file the entry names,
-// and the outcome flag the entry is marked with. Nothing is ever shown as an
-// error: a failed copy, delete or rename leaves the entry as it was (a move
-// whose source stays is only a copy), a failed clean marks it rfCleanFailed.
+// and the outcome the entry is marked with. A failed copy, delete or rename
+// leaves the file as it was and the line says "action failed" (a move whose
+// source stays is only a copy), a failed clean marks it rfCleanFailed; the
+// reason comes back to the caller (kvscan prints it).
 
 #include <chrono>
 #include <cstdint>
@@ -22,35 +23,55 @@ struct ActionRequest {
   InfectedFileAction Action = InfectedFileAction::Copy;
   // Where copy and move put the files, ending with "/"; empty for the others.
   std::string DestinationFolder;
+  // For a change of extension: the new extension without its dot, or empty
+  // for the rule of extension_change.h (the window's).
+  std::string NewExtension;
   // The program folder, ending with "/": the outside cleaner lives there.
   std::string ProgramFolder;
   std::chrono::milliseconds CleanerTimeout = kCleanerTimeout;
+};
+
+// What one action did to one entry's file.
+struct ActionOutcome {
+  enum class Result {
+    Done,        // the action was done (a copy, a move, a delete, a rename, a clean)
+    Failed,      // it could not be done; Problem says why
+    NothingToDo  // the entry was already moved or deleted
+  };
+  Result Kind = Result::NothingToDo;
+  std::string Problem;
 };
 
 // Tells which step is being done, so a window can name it; called as the
 // action reaches it (a move only names itself once its copy is made).
 using ShowActionStep = std::function<void(InfectedFileAction step)>;
 
-// True for the entries an action works on: infected files and documents, and
-// archives that hold a finding. Archive members are not files of their own.
+// True for the flags of the lines an action works on: infected files and
+// documents, and archives that hold a finding.
 bool IsActedUpon(std::uint32_t flags);
 
-// True when `text` names a regular file that exists. The nested name of a
-// member inside an archive ("/a.zip-->B.DOC") never does, even when a file of
-// that very name happens to exist.
-bool NamesFileOfItsOwn(const std::string& text);
+// True for the entries an action works on: lines with such flags that name a
+// file of its own the scan found. Archive members, and documents inside
+// archives, are not files of their own.
+bool IsActedUpon(const ReportEntry& entry);
 
-// Does the request's action to the file named by the entry's Text and marks
-// the entry with the outcome:
-// - copy: rfCopied when the copy is whole;
+// Does the request's action to the file the entry names, reached again from
+// where the scan found it (scanned_file.h), and marks the entry with the
+// outcome:
+// - copy: rfCopied when the copy is whole; ActionTarget is the path it got
+//   (numbered when the name was taken: nothing in the destination is ever
+//   replaced);
 // - move: nothing when already moved; after a whole copy the source is
 //   deleted: rfMoved when it went, rfCopied when it is still there;
+//   ActionTarget as for a copy;
 // - delete: nothing when already deleted; rfDeleted when the file went;
 // - change of extension: after the rename, Text becomes the new path; a name
 //   already taken is never replaced;
 // - clean: nothing when deleted or moved; documents with macros lose their
 //   macros, other files go to the outside cleaner; rfCleaned or
 //   rfCleanFailed.
-void ActOnEntry(ReportEntry& entry, const ActionRequest& request, const ShowActionStep& showStep = {});
+// A copy, move, delete or change of extension that fails sets ActionFailed
+// (cleared by the next action that works).
+ActionOutcome ActOnEntry(ReportEntry& entry, const ActionRequest& request, const ShowActionStep& showStep = {});
 
 }  // namespace kv

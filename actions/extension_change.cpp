@@ -1,5 +1,7 @@
 #include "actions/extension_change.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "platform/files/file_calls.h"
@@ -14,9 +16,10 @@ std::string ExtensionOf(const std::string& path) {
   return path.substr(dot);
 }
 
-std::string ChangedExtensionPath(const std::string& path) {
+std::string ChangedExtensionPath(const std::string& path, const std::string& newExtension) {
   std::string extension = ExtensionOf(path);
   const std::string stem = path.substr(0, path.size() - extension.size());
+  if (!newExtension.empty()) return stem + "." + newExtension;
   if (extension.size() > 2) {
     extension[1] = 'V';
   } else {
@@ -26,19 +29,24 @@ std::string ChangedExtensionPath(const std::string& path) {
 }
 
 bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-  if (sys::RenameNoReplace(from, to) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
+  return RenameWithoutReplacingAt(AT_FDCWD, from, AT_FDCWD, to) == 0;
+}
+
+int RenameWithoutReplacingAt(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  if (sys::RenameNoReplaceAt(fromFolder, from, toFolder, to) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
 
   // A file system that cannot rename without replacing: a second name made
   // with link() fails just the same when the new name is taken. Where links
   // are not possible either, the file keeps its name rather than risk
   // replacing another one.
-  if (sys::Link(from, to) != 0) return false;
-  if (sys::Unlink(from) == 0) return true;
+  if (sys::LinkAt(fromFolder, from, toFolder, to) != 0) return errno;
+  if (sys::UnlinkAt(fromFolder, from) == 0) return 0;
+  const int error = errno;
   // The old name cannot go: take the new one back, so the file is still
   // known by the name the report shows.
-  static_cast<void>(sys::Unlink(to));
-  return false;
+  static_cast<void>(sys::UnlinkAt(toFolder, to));
+  return error;
 }
 
 }  // namespace kv

@@ -179,6 +179,10 @@ inline constexpr MessageNumber kReportNotPrinted = 454;
 // Message box of Help > Contents: no user manual could be opened.
 inline constexpr MessageNumber kManualNotOpened = 460;
 
+// Actions on infected files.
+inline constexpr MessageNumber kStatusTo = 530;            // "<copied> <to> <path the copy got>"
+inline constexpr MessageNumber kDeleteQuestion = 531;      // asked once before Delete; %1 the number of files
+inline constexpr MessageNumber kStatusActionFailed = 532;  // the action could not be done on the file
 // Error boxes of the lists read at start: a list file that cannot be read
 // (kept as it is), and lines too long for a path (left out).
 inline constexpr MessageNumber kListNotRead = 560;
@@ -234,6 +238,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSetupLanguage, kSetupChooseFolder, kSetupInstall,
     kLogNotWritten, kFileNotWritten, kFileNotRead, kNotAWholeNumber, kReportNotPrinted,
     kManualNotOpened,
+    kStatusTo, kDeleteQuestion, kStatusActionFailed,
     kListNotRead, kListLinesTooLong, kTempFolderNotUsed,
     kSetupCopying, kSetupBack, kSetupDisketteCaption, kSetupErrorCaption, kSetupCannotWrite,
     kTrayShow, kTrayHide, kTrayStartScan, kTrayClose, kNoResourceSelected, kStopButton,

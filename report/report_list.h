@@ -52,12 +52,35 @@ struct ReportPicture {
   std::int32_t TextLeft = 0;
 };
 
+// Where the scan found the file a report line names, so that an action on
+// infected files reaches that very file again: from the resource the scan
+// started at, one folder at a time, never through a link, to a file that is
+// still the one scanned. Text is Resource followed by the path below it.
+struct ScannedFileOrigin {
+  // The resource's folder as the scan opened it, ending with "/": the folder
+  // entry itself, or the folder of a file entry.
+  std::string Resource;
+  // The scanned file's identity (st_dev, st_ino).
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+};
+
 struct ReportEntry {
   // An empty text is stored as none.
   std::optional<std::string> Text;
   std::optional<std::string> Detail;
   std::uint32_t Flags = 0;
   std::optional<ReportPicture> Picture;
+  // Set only on the lines that name a file of its own (an infected file or
+  // document, an archive holding a finding). A name inside an archive, or a
+  // document copied out of one, has none, whatever its text looks like.
+  std::optional<ScannedFileOrigin> Origin;
+  // What the last action on infected files did beyond the flags: the path the
+  // copy or moved file got (a name already taken in the destination is never
+  // replaced, so it may be numbered), and whether the action failed on the
+  // file. Both are shown after the status words.
+  std::optional<std::string> ActionTarget;
+  bool ActionFailed = false;
 
   std::string_view TextOrEmpty() const { return Text ? std::string_view(*Text) : std::string_view(); }
   std::string_view DetailOrEmpty() const { return Detail ? std::string_view(*Detail) : std::string_view(); }

@@ -30,6 +30,11 @@ std::uint32_t ReportEntryText(const ReportEntry& entry, const StatusWords& words
   if (flags & rfCopied) word(words.Copied);
   if (flags & rfMoved) word(words.Moved);
   if (flags & rfDeleted) word(words.Deleted);
+  if (entry.ActionTarget) {
+    if (!words.To.empty()) word(words.To);
+    word(*entry.ActionTarget);
+  }
+  if (entry.ActionFailed) word(words.ActionFailed);
   return flags;
 }
 

@@ -19,6 +19,10 @@ struct StatusWords {
   std::string Cleaned;          // message 186
   std::string CleanFailed;      // message 187
   std::string Deleted;          // message 184
+  // Before the path a copy or a move got: "<copied> <to> <path>".
+  std::string To;               // message 530
+  // The last action could not be done on the file.
+  std::string ActionFailed;     // message 532
 };
 
 // Builds the line text into `out` and returns the whole Flags word, so that

@@ -28,6 +28,14 @@ std::optional<int> ParseLanguage(const std::string& text) {
   return value;
 }
 
+// The extension of --rename, without its dot: one name's worth of letters, no
+// folder.
+std::optional<std::string> ParseExtension(std::string text) {
+  if (text.starts_with('.')) text.erase(0, 1);
+  if (text.empty() || text == "." || text.find('/') != std::string::npos) return std::nullopt;
+  return text;
+}
+
 std::optional<unsigned> ParseJobs(const std::string& text) {
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -65,6 +73,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
       out.CheckSubfolders = false;
       continue;
     }
+    if (arg == "--delete" || arg == "--clean") {
+      if (out.Action) return UsageError("only one of --copy-to, --move-to, --delete, --rename and --clean may be given");
+      out.Action = ActionRequest{};
+      out.Action->Action = arg == "--delete" ? InfectedFileAction::Delete : InfectedFileAction::Clean;
+      continue;
+    }
 
     // The options with a value: "-f DIR", "--program-folder DIR", "--program-folder=DIR".
     std::string name = arg;
@@ -77,13 +91,30 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     const bool isLanguage = name == "-l" || name == "--language";
     const bool isLog = name == "--log";
     const bool isJobs = name == "-j" || name == "--jobs";
-    if (!isFolder && !isLanguage && !isLog && !isJobs) return UsageError("unknown option " + arg);
+    const bool isCopy = name == "--copy-to";
+    const bool isMove = name == "--move-to";
+    const bool isRename = name == "--rename";
+    if (!isFolder && !isLanguage && !isLog && !isJobs && !isCopy && !isMove && !isRename) {
+      return UsageError("unknown option " + arg);
+    }
     if (!value) {
       if (i + 1 >= args.size()) return UsageError("option " + name + " needs a value");
       value = args[++i];
     }
     if (value->empty()) return UsageError("option " + name + " needs a value");
-    if (isFolder) {
+    if (isCopy || isMove || isRename) {
+      if (out.Action) return UsageError("only one of --copy-to, --move-to, --delete, --rename and --clean may be given");
+      out.Action = ActionRequest{};
+      if (isRename) {
+        out.Action->Action = InfectedFileAction::ChangeExtension;
+        const std::optional<std::string> extension = ParseExtension(*value);
+        if (!extension) return UsageError("the extension of --rename is a file name's end, not " + *value);
+        out.Action->NewExtension = *extension;
+      } else {
+        out.Action->Action = isCopy ? InfectedFileAction::Copy : InfectedFileAction::Move;
+        out.Action->DestinationFolder = *value;
+      }
+    } else if (isFolder) {
       out.ProgramFolder = *value;
     } else if (isLog) {
       out.LogFile = *value;
@@ -120,6 +151,23 @@ std::string UsageText() {
          "      --log FILE            also write the report to FILE (CR LF line ends)\n"
          "      --help                show this text\n"
          "      --version             show the version\n"
+         "\n"
+         "One action on the infected files, done after the scan, as the window's\n"
+         "action list does it (an archive that holds an infected member counts as an\n"
+         "infected file; a member itself is never acted upon):\n"
+         "      --copy-to DIR         copy them into the folder DIR\n"
+         "      --move-to DIR         move them into the folder DIR\n"
+         "      --delete              delete them\n"
+         "      --rename EXT          give them the extension EXT\n"
+         "      --clean               remove the macros of documents; hand other files\n"
+         "                            to the outside cleaner RTML.EXE of the program folder\n"
+         "A copy or a move never replaces a file: when DIR holds the name already, the\n"
+         "file gets the first free name of NAME.001 to NAME.999. Each file is reached\n"
+         "again from the scanned folder without following a link, and is acted upon\n"
+         "only while it is still the file scanned. After the report, one line per\n"
+         "file says what was done, as the report window says it (with the path a\n"
+         "copy or a move got); why an action failed goes to standard error, and the\n"
+         "exit status is then 2.\n"
          "\n"
          "Exit status: 0 nothing found; 1 at least one finding (an infected file,\n"
          "member, archive or system area, or a document with automatic macros);\n"

@@ -2,7 +2,9 @@
 // kvscan's command line:
 //
 //   kvscan [-f|--program-folder DIR] [-l|--language N] [-j|--jobs N]
-//          [--no-archives] [--no-subfolders] [--log FILE] [--] ENTRY...
+//          [--no-archives] [--no-subfolders] [--log FILE]
+//          [--copy-to DIR | --move-to DIR | --delete | --rename EXT | --clean]
+//          [--] ENTRY...
 //
 // Options take their value as the next argument or after "=" (long forms).
 // "--" ends the options, so an entry may begin with "-".
@@ -11,6 +13,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "actions/entry_action.h"
 
 namespace kv {
 
@@ -26,6 +30,10 @@ struct KvscanArguments {
   bool CheckArchives = true;
   bool CheckSubfolders = true;
   std::optional<std::string> LogFile;
+  // The action on the infected files after the scan, the window's: for copy
+  // and move DestinationFolder is the folder as given, for a rename
+  // NewExtension the extension without its dot.
+  std::optional<ActionRequest> Action;
   std::vector<std::string> Entries;
 };
 

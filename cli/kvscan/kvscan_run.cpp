@@ -1,5 +1,6 @@
 #include "cli/kvscan/kvscan_run.h"
 
+#include "actions/action_run.h"
 #include "catalogue/message_catalogue.h"
 #include "catalogue/message_numbers.h"
 #include "session/datetime/format_date_time.h"
@@ -34,7 +35,20 @@ StatusWords LoadStatusWords(const MessageCatalogue& catalogue) {
   words.Cleaned = catalogue.GetDisplayText(msg::kStatusCleaned);
   words.CleanFailed = catalogue.GetDisplayText(msg::kStatusCleanFailed);
   words.Deleted = catalogue.GetDisplayText(msg::kStatusDeleted);
+  words.To = catalogue.GetDisplayText(msg::kStatusTo);
+  words.ActionFailed = catalogue.GetDisplayText(msg::kStatusActionFailed);
   return words;
+}
+
+const char* NotDone(InfectedFileAction action) {
+  switch (action) {
+    case InfectedFileAction::Copy: return "not copied";
+    case InfectedFileAction::Move: return "not moved";
+    case InfectedFileAction::Delete: return "not deleted";
+    case InfectedFileAction::ChangeExtension: return "not renamed";
+    case InfectedFileAction::Clean: break;
+  }
+  return "not cleaned";
 }
 
 bool HoldsFinding(const ReportList& report) {
@@ -45,6 +59,24 @@ bool HoldsFinding(const ReportList& report) {
 }
 
 }  // namespace
+
+bool RunKvscanAction(ReportList& report, const ActionRequest& request, const StatusWords& words, std::FILE* out) {
+  bool allDone = true;
+  ActionHooks hooks;
+  hooks.CancelRequested = [] { return Interrupted(); };
+  hooks.Acted = [&](const ReportEntry& entry, const ActionOutcome& outcome) {
+    const std::string line = LogLineText(entry, words) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out);
+    if (outcome.Kind != ActionOutcome::Result::Failed) return;
+    allDone = false;
+    std::fflush(out);
+    std::fprintf(stderr, "kvscan: %s\n",
+                 OneLine(std::string(entry.TextOrEmpty()) + ": " + NotDone(request.Action) + ": " + outcome.Problem)
+                     .c_str());
+  };
+  RunInfectedFileAction(report, request, DriverLink(), hooks);
+  return allDone;
+}
 
 int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
   MessageCatalogue catalogue(setup.ProgramFolder + kLanguageFileName);
@@ -112,6 +144,14 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
       std::fprintf(stderr, "kvscan: cannot write the log file %s\n", saved.Message().c_str());
       return kExitTrouble;
     }
+  }
+  if (setup.Action && !Interrupted()) {
+    const bool allDone = RunKvscanAction(report, *setup.Action, words, out);
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+      std::fprintf(stderr, "kvscan: cannot write the report to standard output\n");
+      return kExitTrouble;
+    }
+    if (!allDone) return kExitTrouble;
   }
   if (Interrupted()) return kExitInterrupted;
   return HoldsFinding(report) ? kExitFound : kExitClean;

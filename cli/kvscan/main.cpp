@@ -131,6 +131,20 @@ int Main(int argc, char** argv) {
   setup.CheckArchives = arguments.CheckArchives;
   setup.CheckSubfolders = arguments.CheckSubfolders;
   setup.LogFile = arguments.LogFile;
+  setup.Action = arguments.Action;
+  if (setup.Action) {
+    setup.Action->ProgramFolder = setup.ProgramFolder;
+    if (!setup.Action->DestinationFolder.empty()) {
+      // Checked before the scan: a scan whose copies would have nowhere to go
+      // is not started.
+      const std::string& given = setup.Action->DestinationFolder;
+      struct stat info {};
+      if (::stat(given.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return Trouble(given + ": no such folder for the copies");
+      }
+      setup.Action->DestinationFolder = AsFolder(ResourceEntry(given));
+    }
+  }
   setup.Jobs = arguments.Jobs ? *arguments.Jobs : OnlineProcessors();
   // The copies of archive members go into a folder of this run's own, and
   // what runs that were killed left behind goes now. Without that folder the

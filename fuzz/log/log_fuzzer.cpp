@@ -63,7 +63,7 @@ kv::ReportList ReportOf(std::string_view input) {
 
 kv::StatusWords Words() {
   return {"archive infected", "automatic macros", "infected", "copied", "moved", "cleaned", "not cleaned",
-          "deleted"};
+          "deleted", "to", "action failed"};
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {

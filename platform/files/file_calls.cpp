@@ -88,6 +88,19 @@ int Unlink(const std::string& path) {
   return Retried(FileCall::Unlink, [&](bool) { return ::unlink(path.c_str()); });
 }
 
+int RenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  return Retried(FileCall::Rename,
+                 [&](bool) { return ::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE); });
+}
+
+int LinkAt(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  return Retried(FileCall::Link, [&](bool) { return ::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0); });
+}
+
+int UnlinkAt(int folder, const std::string& name) {
+  return Retried(FileCall::Unlink, [&](bool) { return ::unlinkat(folder, name.c_str(), 0); });
+}
+
 int FTruncate(int fd, off_t length) {
   return Retried(FileCall::Truncate, [&](bool) { return ::ftruncate(fd, length); });
 }

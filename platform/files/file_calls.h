@@ -29,6 +29,13 @@ int Rename(const std::string& from, const std::string& to);
 int RenameNoReplace(const std::string& from, const std::string& to);
 int Link(const std::string& from, const std::string& to);
 int Unlink(const std::string& path);
+// The same, with each name relative to an open folder, so that a file is
+// reached through the folder a walk opened and never by its whole path looked
+// up again (and a path longer than PATH_MAX is no obstacle). Symbolic links
+// are never followed: RenameAt and LinkAt act on a link itself.
+int RenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+int LinkAt(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+int UnlinkAt(int folder, const std::string& name);
 int FTruncate(int fd, off_t length);
 int FChmod(int fd, mode_t mode);
 int FChown(int fd, uid_t owner, gid_t group);

@@ -30,10 +30,14 @@ std::string RandomLetters() {
 }  // namespace
 
 FreshFile CreateFreshFile(const std::string& nameStart, unsigned mode) {
+  return CreateFreshFileAt(AT_FDCWD, nameStart, mode);
+}
+
+FreshFile CreateFreshFileAt(int folderFd, const std::string& nameStart, unsigned mode) {
   FreshFile fresh;
   for (int attempt = 0; attempt < 16; ++attempt) {
     fresh.Path = nameStart + RandomLetters() + ".tmp";
-    const int fd = sys::Open(fresh.Path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    const int fd = sys::OpenAt(folderFd, fresh.Path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       fresh.File.Reset(fd);
       return fresh;

@@ -26,6 +26,10 @@ struct [[nodiscard]] FreshFile {
 // ending in "/" and the start of a file name, so the file is in that folder.
 FreshFile CreateFreshFile(const std::string& nameStart, unsigned mode);
 
+// The same in the open folder `folderFd`: `nameStart` is the start of a file
+// name, and Path is the name made, relative to that folder.
+FreshFile CreateFreshFileAt(int folderFd, const std::string& nameStart, unsigned mode);
+
 // Gives the file `path` a second name, `nameStart` followed by random letters
 // and ".tmp", in `name`: a file about to be replaced by a rename stays
 // reachable under it until the replacement is over.

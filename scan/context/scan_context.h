@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/scan_engine.h"
@@ -61,9 +62,26 @@ struct ScanContext {
   ReportList* report = nullptr;      // not owned; the window's or kvscan's report
   std::string programFolder;         // ends with "/"
   std::string tempFolder;            // ends with "/"
+  // The folder of the resource being scanned, ending with "/": the folder
+  // entry, or the folder of a file entry. Set by the scan driver.
+  std::string resource;
+  // Where the file of its own being scanned was found, for the report lines
+  // that name it (ReportEntry::Origin); empty while a copy of an archive
+  // member is scanned, and outside a scanned resource.
+  std::optional<ScannedFileOrigin> scannedFile;
   ScanCallbacks callbacks;
   // Held for one resource entry by the scan driver.
   std::array<std::uint8_t, kEngineBufferSize> engineBuffer{};
 };
+
+// Adds a finding about the file being scanned to the context's report,
+// carrying where the file was found when the line names a file of its own.
+inline void ReportFinding(ScanContext& context, const std::string& text, const std::string& detail,
+                          std::uint32_t flags) {
+  if (context.report == nullptr) return;
+  ReportEntry& entry = context.report->AddReportEntry(text, detail, flags);
+  // A member line names what is inside the file, not the file.
+  if ((flags & ReportFlags::rfInfectedMember) == 0) entry.Origin = context.scannedFile;
+}
 
 }  // namespace kv

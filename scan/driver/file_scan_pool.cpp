@@ -20,6 +20,7 @@ struct FileScanPool::Worker {
     context.report = &report;
     context.programFolder = main.programFolder;
     context.tempFolder = main.tempFolder;
+    context.resource = main.resource;
     context.options = main.options;
     context.options.StopRequested = false;
     context.engine.database.ShareSignatures(main.engine.database);
@@ -104,7 +105,8 @@ void FileScanPool::DeliverWaiting(std::unique_lock<std::mutex>& lock) {
     if (stopDelivered_) break;
     for (const PassOverNote& passed : result.PassedOver) context_.callbacks.PassOver(passed.Path, passed.Reason);
     for (const Line& line : result.Lines) {
-      if (context_.report != nullptr) context_.report->AddReportEntry(line.Text, line.Detail, line.Flags);
+      if (context_.report == nullptr) continue;
+      context_.report->AddReportEntry(line.Text, line.Detail, line.Flags).Origin = line.Origin;
     }
     context_.counters += result.Counters;
     stopDelivered_ = result.Stopped;
@@ -145,7 +147,8 @@ FileScanPool::Result FileScanPool::Scan(Worker& worker, Job& job) {
   result.Counters = worker.context.counters;
   for (std::size_t i = 0; i < worker.report.size(); ++i) {
     const ReportEntry& entry = *worker.report.at(i);
-    result.Lines.push_back({std::string(entry.TextOrEmpty()), std::string(entry.DetailOrEmpty()), entry.Flags});
+    result.Lines.push_back(
+        {std::string(entry.TextOrEmpty()), std::string(entry.DetailOrEmpty()), entry.Flags, entry.Origin});
   }
   worker.report.ClearReport();
   return result;

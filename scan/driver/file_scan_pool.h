@@ -67,6 +67,7 @@ class FileScanPool {
     std::string Text;
     std::string Detail;
     std::uint32_t Flags = 0;
+    std::optional<ScannedFileOrigin> Origin;
   };
   struct PassOverNote {
     std::string Path;

@@ -68,6 +68,7 @@ void ScanDriver::ScanResource(const std::string& path) {
 }
 
 void ScanDriver::ScanEntry(const std::string& path) {
+  context_.resource = path.ends_with('/') ? path : path.substr(0, path.rfind('/') + 1);
   if (!path.ends_with('/')) {
     ++context_.counters.FilesSeen;
     // Only the kind it sets counts: a file named in the list is scanned

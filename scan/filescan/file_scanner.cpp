@@ -1,7 +1,10 @@
 #include "scan/filescan/file_scanner.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "scan/filescan/display_names.h"
 #include "scan/filescan/temporary_file.h"
@@ -95,12 +98,22 @@ bool FileScanner::ClassifyExtension(const std::string& name) {
 OpenedFile FileScanner::Source::Open() const { return Fd >= 0 ? ReopenForReading(Fd) : OpenForReading(Path); }
 
 bool FileScanner::ScanFile(const std::string& path, const std::optional<std::string>& displayName) {
-  if (!displayName) topLevelPath_ = path;
-  return ScanSource({path}, displayName ? *displayName : path);
+  if (!displayName) {
+    topLevelPath_ = path;
+    NoteTopLevelFile(path, -1);
+    return ScanSource({path}, path);
+  }
+  // A copy of a member is no file of the user's: what it holds is reported
+  // under its nested name, with no way back to a file to act upon.
+  std::optional<ScannedFileOrigin> outer = std::exchange(context_.scannedFile, std::nullopt);
+  const bool found = ScanSource({path}, *displayName);
+  context_.scannedFile = std::move(outer);
+  return found;
 }
 
 bool FileScanner::ScanOpenedFile(const std::string& path, const OpenedFile& file) {
   topLevelPath_ = path;
+  NoteTopLevelFile(path, file.File.Get());
   return ScanSource({path, file.File.Get()}, path);
 }
 
@@ -246,7 +259,17 @@ void FileScanner::PassOverMember(const std::string& nestedName, std::error_code 
 }
 
 void FileScanner::Report(const std::string& text, const std::string& detail, std::uint32_t flags) {
-  if (context_.report != nullptr) context_.report->AddReportEntry(text, detail, flags);
+  ReportFinding(context_, text, detail, flags);
+}
+
+void FileScanner::NoteTopLevelFile(const std::string& path, int fd) {
+  context_.scannedFile.reset();
+  struct stat info {};
+  const std::string& resource = context_.resource;
+  if (resource.empty() || !path.starts_with(resource) || path.size() == resource.size()) return;
+  if ((fd >= 0 ? ::fstat(fd, &info) : ::stat(path.c_str(), &info)) != 0) return;
+  context_.scannedFile = ScannedFileOrigin{resource, static_cast<std::uint64_t>(info.st_dev),
+                                           static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace kv

@@ -80,6 +80,9 @@ class FileScanner {
   // Says, through the context's callbacks, that a member was not scanned.
   void PassOverMember(const std::string& nestedName, std::error_code error);
   void Report(const std::string& text, const std::string& detail, std::uint32_t flags);
+  // Records in the context where the top-level file `path` (open at `fd`,
+  // or -1) was found, when it lies in the resource being scanned.
+  void NoteTopLevelFile(const std::string& path, int fd);
 
   ScanContext& context_;
   ArchiveLimits limits_;

@@ -110,7 +110,7 @@ class DocumentCheck {
   }
 
   void Report(const std::string& detail, std::uint32_t flags) {
-    if (context_.report != nullptr) context_.report->AddReportEntry(displayName_, detail, flags);
+    ReportFinding(context_, displayName_, detail, flags);
   }
 
   ScanContext& context_;

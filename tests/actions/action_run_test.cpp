@@ -20,11 +20,11 @@ TEST(ActionRunTest, ActsOnInfectedFilesAndArchivesOnlyWithTheDriverHeld) {
 
   ReportList report;
   report.AddReportEntry("Karvelon report", "", 0);
-  report.AddReportEntry(scratch / "A.EXE", "EICAR", 0x00010001);
-  report.AddReportEntry(scratch / "B.ZIP", "", 0x00040001);
-  report.AddReportEntry(scratch / "C.COM", "EICAR", 0x00020001);  // a member, named like a file
+  AddScannedFile(report, scratch / "A.EXE", 0x00010001);
+  AddScannedFile(report, scratch / "B.ZIP", 0x00040001, "");
+  AddScannedFile(report, scratch / "C.COM", 0x00020001);  // a member, named like a file
   report.AddReportEntry("Boot Sector ", "BOOT", 0x00100001);
-  report.AddReportEntry(scratch / "D.EXE", "", 0x0080008C);         // a summary line
+  AddScannedFile(report, scratch / "D.EXE", 0x0080008C, "");  // a summary line
   report.AddReportEntry("", "", 0);
 
   int pumps = 0;
@@ -55,7 +55,7 @@ TEST(ActionRunTest, AReportClearedDuringAPumpIsNotReadAfterwards) {
   ScratchFolder scratch;
   WriteFile(scratch / "A.EXE", "virus");
   ReportList report;
-  for (int i = 0; i < 3; ++i) report.AddReportEntry(scratch / "A.EXE", "EICAR", 0x00010001);
+  for (int i = 0; i < 3; ++i) AddScannedFile(report, scratch / "A.EXE", 0x00010001);
 
   int pumps = 0;
   ActionHooks hooks;

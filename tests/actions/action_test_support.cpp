@@ -11,7 +11,46 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "scan/driver/scan_driver.h"
+#include "tests/driver/fixtures/scan_fixtures.h"
+
 namespace kv::test {
+
+ReportEntry ScannedEntry(const std::string& path, std::uint32_t flags, const std::string& detail) {
+  ReportEntry entry;
+  entry.Text = path;
+  entry.Detail = detail;
+  entry.Flags = flags;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("no file " + path);
+  entry.Origin = ScannedFileOrigin{path.substr(0, path.rfind('/') + 1), static_cast<std::uint64_t>(info.st_dev),
+                                   static_cast<std::uint64_t>(info.st_ino)};
+  return entry;
+}
+
+ReportEntry& AddScannedFile(ReportList& report, const std::string& path, std::uint32_t flags,
+                            const std::string& detail) {
+  ReportEntry& entry = report.AddReportEntry(path, detail, flags);
+  entry.Origin = ScannedEntry(path, flags, detail).Origin;
+  return entry;
+}
+
+void ScanInto(ReportList& report, const std::string& resource, unsigned workers) {
+  ScratchFolder temp;
+  ScanContext context;
+  context.report = &report;
+  context.programFolder = BuiltProgramFolder();
+  context.tempFolder = temp.Folder();
+  context.options.FilterActive = true;
+  context.options.CheckSubfolders = true;
+  context.options.CheckArchives = true;
+  FileScanner scanner(context);
+  ScanDriverSetup setup;
+  setup.Link = DriverLink(temp.Folder() + "nobody.sock");
+  setup.ReadMounts = [] { return std::vector<MountPoint>{}; };
+  setup.Workers = workers;
+  ScanDriver(context, scanner, setup).ScanResource(resource);
+}
 
 std::string PatternBytes(std::size_t size) {
   std::string bytes(size, '\0');

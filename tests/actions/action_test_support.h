@@ -11,9 +11,22 @@
 #include <string_view>
 #include <vector>
 
+#include "report/report_list.h"
 #include "tests/support/files/scratch_folder.h"
 
 namespace kv::test {
+
+// A report line for the file at `path` as a scan of its folder would make it:
+// with the origin that leads an action back to it.
+ReportEntry ScannedEntry(const std::string& path, std::uint32_t flags, const std::string& detail = "EICAR");
+
+// Adds such a line to `report`.
+ReportEntry& AddScannedFile(ReportList& report, const std::string& path, std::uint32_t flags,
+                            const std::string& detail = "EICAR");
+
+// Scans `resource` (a folder ending in "/", or a file) with the built
+// database as a window's scan would, and adds the findings to `report`.
+void ScanInto(ReportList& report, const std::string& resource, unsigned workers = 1);
 
 // Bytes 0, 1, 2, ... wrapping at 251, so a block copied to the wrong place shows.
 std::string PatternBytes(std::size_t size);

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,7 +34,10 @@ using namespace ReportFlags;
 constexpr std::uint32_t kInfectedFileFlags = 0x00010001;
 const std::vector<std::uint32_t> kHoldThenRelease = {DriverLink::DriverHold, DriverLink::DriverRelease};
 
-std::string MessageText(MessageNumber number) { return "m" + std::to_string(number); }
+std::string MessageText(MessageNumber number) {
+  if (number == msg::kDeleteQuestion) return "Delete %1 files?";
+  return "m" + std::to_string(number);
+}
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -54,7 +58,7 @@ class ActionWindowTest : public GuiTest {
     for (int i = 0; i < count; ++i) {
       const std::string path = folder / ("F" + std::to_string(i) + ".EXE");
       WriteFile(path, "virus");
-      report.AddReportEntry(path, "EICAR", kInfectedFileFlags);
+      AddScannedFile(report, path, kInfectedFileFlags);
     }
   }
 
@@ -102,6 +106,27 @@ TEST_F(ActionWindowTest, DestinationDialogCancelsByButtonEscapeAndClose) {
     EXPECT_EQ(dialog.result(), TFormDettagli::kModalCancel);
     EXPECT_FALSE(dialog.isVisible());
   }
+}
+
+// Highlighting a folder (by the keyboard, or a single click) chooses it: no
+// double click is needed to make it the destination.
+TEST_F(ActionWindowTest, TheHighlightedFolderIsTheDestination) {
+  const std::string pick = folder / "pick";
+  for (const char* name : {"", "/a", "/quarantine"}) ASSERT_EQ(::mkdir((pick + name).c_str(), 0755), 0);
+  TFormDettagli dialog(MessageText, {"/"}, Q(pick));
+  dialog.show();
+  DirectoryListBox& list = *dialog.DirectoryListBox1();
+  list.setFocus();
+  // The listed folder is highlighted first; the folders inside it follow.
+  EXPECT_EQ(dialog.DestinationFolder(), pick + "/");
+  QTest::keyClick(&list, Qt::Key_End);
+  EXPECT_EQ(list.folderOf(list.currentRow()), Q(pick + "/quarantine"));
+  EXPECT_EQ(dialog.Label1()->text(), Q(pick + "/quarantine"));
+  dialog.Button2Click();
+  EXPECT_EQ(dialog.result(), TFormDettagli::kModalOk);
+  EXPECT_EQ(dialog.DestinationFolder(), pick + "/quarantine/");
+  // The list itself stayed where it was.
+  EXPECT_EQ(list.Directory(), Q(pick));
 }
 
 TEST_F(ActionWindowTest, DriveListAndFolderListFollowEachOther) {
@@ -248,12 +273,38 @@ TEST_F(ActionWindowTest, MoveAsksForTheDestinationThenRuns) {
 TEST_F(ActionWindowTest, DeleteAsksForNoDestination) {
   AddInfectedFiles(1);
   EXPECT_EQ(StartInfectedFileAction(2, "m178", report, Services()), kActionDone);
-  EXPECT_EQ(dialogs.shown, std::vector<QString>{"fcopia"});
+  EXPECT_EQ(dialogs.shown, (std::vector<QString>{"DeleteQuestion", "fcopia"}));
   EXPECT_EQ(report.at(0)->Flags, kInfectedFileFlags | rfDeleted);
 
   EXPECT_EQ(StartInfectedFileAction(5, "?", report, Services()), kActionNotStarted);
   EXPECT_EQ(StartInfectedFileAction(-1, "?", report, Services()), kActionNotStarted);
-  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown.size(), 2u);
+}
+
+// Asked once, before anything goes, with the number of files the delete
+// would take: not the lines of members, of nested names or of files already
+// deleted. A cancel deletes nothing.
+TEST_F(ActionWindowTest, DeleteAsksOnceWithTheNumberOfFiles) {
+  AddInfectedFiles(4);
+  report.at(3)->Flags |= rfDeleted;
+  report.AddReportEntry(folder / "F0.EXE-->B.COM", "EICAR", kInfectedFileFlags);  // a nested name
+  AddScannedFile(report, folder / "F1.EXE", 0x00020001);                         // a member line
+  for (const int answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+    SCOPED_TRACE(answer);
+    dialogs.shown.clear();
+    QString question;
+    dialogs.On("DeleteQuestion", [&question, answer](QDialog& box) {
+      question = static_cast<QMessageBox&>(box).text();
+      return answer;
+    });
+    const bool agreed = answer == QMessageBox::Ok;
+    EXPECT_EQ(StartInfectedFileAction(2, "m178", report, Services()), agreed ? kActionDone : kActionNotStarted);
+    EXPECT_EQ(question, "Delete 3 files?");
+    EXPECT_EQ(dialogs.shown.front(), "DeleteQuestion");
+    EXPECT_EQ(dialogs.shown.size(), agreed ? 2u : 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Exists(folder / ("F" + std::to_string(i) + ".EXE")), !agreed);
+  }
+  EXPECT_EQ(scanner.Codes(), kHoldThenRelease);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "actions/copy_file.h"
@@ -22,12 +23,9 @@ constexpr std::uint32_t kInfectedFileFlags = 0x00010001;
 constexpr std::uint32_t kMacroVirusFlags = 0x40010001;
 constexpr std::uint32_t kAutoMacroFlags = 0x10010001;
 
-ReportEntry Entry(const std::string& text, std::uint32_t flags = kInfectedFileFlags) {
-  ReportEntry entry;
-  entry.Text = text;
-  entry.Detail = "EICAR";
-  entry.Flags = flags;
-  return entry;
+// The line a scan of the file's folder makes for it.
+ReportEntry Entry(const std::string& path, std::uint32_t flags = kInfectedFileFlags) {
+  return ScannedEntry(path, flags);
 }
 
 ActionRequest Request(InfectedFileAction action, const std::string& destination = {}) {
@@ -47,6 +45,14 @@ TEST(ChangedExtensionTest, FirstLetterAfterTheDotBecomesV) {
       {"/x/a.tar.gz", "/x/a.tar.Vz"}, {"/x.dir/A", "/x.dir/A.VIR"}, {"/x/prog.exe", "/x/prog.Vxe"},
   };
   for (const auto& c : cases) EXPECT_EQ(ChangedExtensionPath(c.path), c.renamed) << c.path;
+}
+
+TEST(ChangedExtensionTest, AGivenExtensionReplacesTheOneThereIs) {
+  const struct {
+    const char* path;
+    const char* renamed;
+  } cases[] = {{"/x/A.EXE", "/x/A.vir"}, {"/x/A", "/x/A.vir"}, {"/x.dir/a.tar.gz", "/x.dir/a.tar.vir"}};
+  for (const auto& c : cases) EXPECT_EQ(ChangedExtensionPath(c.path, "vir"), c.renamed) << c.path;
 }
 
 TEST(EntryActionTest, ChangeOfExtensionRenamesAndTheEntryFollows) {
@@ -81,14 +87,20 @@ TEST(EntryActionTest, CopyMarksWholeCopiesOnly) {
   WriteFile(scratch / "A.EXE", "virus");
 
   ReportEntry copied = Entry(scratch / "A.EXE");
-  ActOnEntry(copied, Request(InfectedFileAction::Copy, scratch / "to/"));
+  EXPECT_EQ(ActOnEntry(copied, Request(InfectedFileAction::Copy, scratch / "to/")).Kind, ActionOutcome::Result::Done);
   EXPECT_EQ(copied.Flags, kInfectedFileFlags | rfCopied);
+  EXPECT_EQ(copied.ActionTarget, scratch / "to/A.EXE");
+  EXPECT_FALSE(copied.ActionFailed);
   EXPECT_EQ(ReadFile(scratch / "to/A.EXE"), "virus");
 
-  // Into the folder it is in: refused, no flag.
+  // Into the folder it is in: refused, no flag, and the line says it failed.
   ReportEntry sameFolder = Entry(scratch / "A.EXE");
-  ActOnEntry(sameFolder, Request(InfectedFileAction::Copy, scratch.Folder()));
+  const ActionOutcome refused = ActOnEntry(sameFolder, Request(InfectedFileAction::Copy, scratch.Folder()));
+  EXPECT_EQ(refused.Kind, ActionOutcome::Result::Failed);
+  EXPECT_FALSE(refused.Problem.empty());
   EXPECT_EQ(sameFolder.Flags, kInfectedFileFlags);
+  EXPECT_TRUE(sameFolder.ActionFailed);
+  EXPECT_FALSE(sameFolder.ActionTarget);
   EXPECT_EQ(ReadFile(scratch / "A.EXE"), "virus");
 }
 
@@ -169,18 +181,31 @@ TEST(EntryActionTest, DeleteMarksOnlyWhatWentAndOnlyOnce) {
   ActOnEntry(entry, Request(InfectedFileAction::Delete), count);
   EXPECT_EQ(steps, 1);
 
+  WriteFile(scratch / "GONE.EXE", "virus");
   ReportEntry missing = Entry(scratch / "GONE.EXE");
-  ActOnEntry(missing, Request(InfectedFileAction::Delete));
+  ASSERT_EQ(::unlink((scratch / "GONE.EXE").c_str()), 0);
+  EXPECT_EQ(ActOnEntry(missing, Request(InfectedFileAction::Delete)).Kind, ActionOutcome::Result::Failed);
   EXPECT_EQ(missing.Flags, kInfectedFileFlags);
+  EXPECT_TRUE(missing.ActionFailed);
 }
 
-// A member's nested name is never a file of its own, even when a file of
-// that very name exists; every action then fails as on a missing file.
+// A line without an origin (a member's nested name, or a document copied out
+// of an archive) is never a file of its own, even when a file of that very
+// name exists; a file that went after the scan is not either. Every action
+// then fails and changes nothing.
 TEST(EntryActionTest, NestedNamesAndMissingFilesFailEveryAction) {
   ScratchFolder scratch;
   ASSERT_EQ(::mkdir((scratch / "to").c_str(), 0755), 0);
   WriteCleaner(scratch.Folder(), "exit 1");
   WriteFile(scratch / "A.ZIP-->B.DOC", "look-alike");
+  ReportEntry nested = Entry(scratch / "A.ZIP-->B.DOC", kMacroVirusFlags);
+  nested.Origin.reset();
+  WriteFile(scratch / "MISSING.DOC", "virus");
+  const ReportEntry missing = Entry(scratch / "MISSING.DOC", kMacroVirusFlags);
+  ASSERT_EQ(::unlink((scratch / "MISSING.DOC").c_str()), 0);
+  EXPECT_FALSE(IsActedUpon(nested));
+  EXPECT_TRUE(IsActedUpon(missing));
+
   const struct {
     InfectedFileAction action;
     std::uint32_t flagsAfter;
@@ -191,19 +216,20 @@ TEST(EntryActionTest, NestedNamesAndMissingFilesFailEveryAction) {
       {InfectedFileAction::ChangeExtension, kMacroVirusFlags},
       {InfectedFileAction::Clean, kMacroVirusFlags | rfCleanFailed},
   };
-  for (const std::string& path : {scratch / "A.ZIP-->B.DOC", scratch / "MISSING.DOC"}) {
+  for (const ReportEntry& original : {nested, missing}) {
     for (const auto& c : cases) {
+      const std::string path(original.TextOrEmpty());
       SCOPED_TRACE(path + " action " + std::to_string(static_cast<int>(c.action)));
-      ReportEntry entry = Entry(path, kMacroVirusFlags);
+      ReportEntry entry = original;
       ActionRequest request = Request(c.action, scratch / "to/");
       request.ProgramFolder = scratch.Folder();
-      ActOnEntry(entry, request);
+      EXPECT_EQ(ActOnEntry(entry, request).Kind, ActionOutcome::Result::Failed);
       EXPECT_EQ(entry.Flags, c.flagsAfter);
       EXPECT_EQ(entry.TextOrEmpty(), path);
     }
   }
   EXPECT_EQ(ReadFile(scratch / "A.ZIP-->B.DOC"), "look-alike");
-  EXPECT_FALSE(Exists(scratch / "to/A.ZIP-->B.DOC"));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch / "to"));
   EXPECT_FALSE(Exists(scratch / "args.txt"));  // the cleaner never ran
 }
 

@@ -28,6 +28,7 @@
 #include "session/settings/settings.h"
 #include "platform/files/fault_plan.h"
 #include "tests/compound/compound_writer.h"
+#include "tests/faults/fault_driver.h"
 #include "tests/support/files/scratch_folder.h"
 
 namespace kv::test {
@@ -112,7 +113,7 @@ TEST(Crash, SettingsSaveLeavesEachFileOldOrNew) {
   }
 }
 
-StatusWords Words() { return {"ARCH", "AUTO", "INF", "C", "M", "CL", "CF", "DEL"}; }
+StatusWords Words() { return {"ARCH", "AUTO", "INF", "C", "M", "CL", "CF", "DEL", "TO", "FAIL"}; }
 
 ReportList Report(int lines) {
   ReportList report;
@@ -201,9 +202,7 @@ class OtherFileSystem {
 };
 
 void Move(const std::string& path, const std::string& toFolder) {
-  ReportEntry entry;
-  entry.Text = path;
-  entry.Flags = ReportFlags::rfInfectedFile;
+  ReportEntry entry = ScannedEntry(path, ReportFlags::rfInfectedFile);
   ActionRequest request;
   request.Action = InfectedFileAction::Move;
   request.DestinationFolder = toFolder;

@@ -95,4 +95,15 @@ std::vector<std::string> LeftoverFiles(const ScratchFolder& folder) {
   return left;
 }
 
+ReportEntry ScannedEntry(const std::string& path, std::uint32_t flags) {
+  ReportEntry entry;
+  entry.Text = path;
+  entry.Flags = flags;
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  entry.Origin = ScannedFileOrigin{path.substr(0, path.rfind('/') + 1), static_cast<std::uint64_t>(info.st_dev),
+                                   static_cast<std::uint64_t>(info.st_ino)};
+  return entry;
+}
+
 }  // namespace kv::test

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/files/fault_plan.h"
+#include "report/report_list.h"
 #include "tests/support/files/scratch_folder.h"
 
 namespace kv::test {
@@ -60,6 +61,10 @@ inline constexpr FaultKind kEveryFaultKind[] = {FaultKind::IoError, FaultKind::N
 // lines of the table. Returns the number of file calls of a run without faults.
 std::size_t DriveFaults(const std::string& operation, FaultScenario& scenario,
                         std::span<const FaultKind> kinds = kEveryFaultKind);
+
+// The report line a scan of the file's folder makes for the infected file at
+// `path`, with the way back to it that the actions take.
+ReportEntry ScannedEntry(const std::string& path, std::uint32_t flags);
 
 // Files in `folder` (at any depth) whose names mark them as temporary or
 // backup files of the programs: what a failed operation must not leave.

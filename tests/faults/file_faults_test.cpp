@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "actions/entry_action.h"
+#include "cli/kvscan/kvscan_run.h"
 #include "platform/files/fault_plan.h"
 #include "report/log_file.h"
 #include "scan/filescan/temporary_file.h"
@@ -106,7 +109,7 @@ TEST(FileFaults, SettingsAndListsAreEitherOldOrNew) {
 
 // ---- logs ---------------------------------------------------------------
 
-StatusWords Words() { return {"ARCH", "AUTO", "INF", "C", "M", "CL", "CF", "DEL"}; }
+StatusWords Words() { return {"ARCH", "AUTO", "INF", "C", "M", "CL", "CF", "DEL", "TO", "FAIL"}; }
 
 ReportList SomeReport() {
   ReportList report;
@@ -175,13 +178,14 @@ class InfectedFileAction : public FaultScenario {
   void Prepare(const ScratchFolder& folder) override {
     folder.Write("A.EXE", InfectedBytes());
     folder.MakeFolder("quarantine");
-    if (action_ == kv::InfectedFileAction::Copy) folder.Write("quarantine/A.EXE", kEarlierCopy);
+    // Another infected file of the same name is already in the destination.
+    if (action_ == kv::InfectedFileAction::Copy || action_ == kv::InfectedFileAction::Move) {
+      folder.Write("quarantine/A.EXE", kEarlierCopy);
+    }
   }
 
   bool Run(const ScratchFolder& folder) override {
-    entry_ = ReportEntry{};
-    entry_.Text = folder / "A.EXE";
-    entry_.Flags = ReportFlags::rfInfectedFile;
+    entry_ = ScannedEntry(folder / "A.EXE", ReportFlags::rfInfectedFile);
     ActionRequest request;
     request.Action = action_;
     request.DestinationFolder = folder / "quarantine/";
@@ -198,7 +202,8 @@ class InfectedFileAction : public FaultScenario {
 
   std::string Outcome(const ScratchFolder& folder) override {
     return folder.Listing() + "| A.EXE " + Summary(folder / "A.EXE") + "| A.VXE " + Summary(folder / "A.VXE") +
-           "| copy " + Summary(folder / "quarantine/A.EXE") + "| entry " +
+           "| earlier " + Summary(folder / "quarantine/A.EXE") + "| copy " +
+           Summary(folder / "quarantine/A.EXE.001") + "| entry " +
            std::string(entry_.TextOrEmpty()).substr(folder.Folder().size());
   }
 
@@ -213,14 +218,20 @@ class InfectedFileAction : public FaultScenario {
 
   void Check(const ScratchFolder& folder, const FaultRun& run) override {
     const std::string source = Contents(folder / "A.EXE");
-    const std::string copy = Contents(folder / "quarantine/A.EXE");
+    const std::string copy = Contents(folder / "quarantine/A.EXE.001");
     const std::string whole = InfectedBytes();
     switch (action_) {
       case kv::InfectedFileAction::Copy:
         EXPECT_EQ(source, whole);
-        EXPECT_THAT(copy, AnyOf(Eq(kEarlierCopy), Eq(whole)));
+        EXPECT_THAT(copy, AnyOf(Eq("<none>"), Eq(whole)));
+        EXPECT_EQ(Contents(folder / "quarantine/A.EXE"), kEarlierCopy);
+        if ((entry_.Flags & ReportFlags::rfCopied) != 0) {
+          EXPECT_EQ(entry_.ActionTarget, folder / "quarantine/A.EXE.001");
+        }
         break;
       case kv::InfectedFileAction::Move:
+        // The file already in the destination is never replaced.
+        EXPECT_EQ(Contents(folder / "quarantine/A.EXE"), kEarlierCopy);
         // Never without the file: the source stays until the copy is whole
         // and synced; a source that stays is never marked moved, and marked
         // copied only beside a whole copy.
@@ -275,7 +286,58 @@ TEST(FileFaults, AMoveSyncsTheCopyAndItsFolderBeforeTheSourceGoes) {
   }
   std::string calls;
   for (const FileCall call : counting.Calls()) calls += std::string(FileCallName(call)) + " ";
-  EXPECT_THAT(calls, testing::EndsWith("fsync close rename open fsync unlink "));
+  // The first rename finds the earlier A.EXE in the way; the second gives the
+  // copy its numbered name.
+  EXPECT_THAT(calls, testing::EndsWith("fsync close rename rename fsync unlink "));
+}
+
+// kvscan's --move-to over a report of two infected files of one name, into a
+// folder that holds a third: the run the window makes, with kvscan's lines.
+// Whatever fails, each of the three files is still somewhere whole, and
+// nothing already in the destination is replaced.
+class KvscanMove : public FaultScenario {
+ public:
+  void Prepare(const ScratchFolder& folder) override {
+    folder.Write("a/A.EXE", InfectedBytes());
+    folder.Write("b/A.EXE", InfectedBytes().substr(1));
+    folder.Write("quarantine/A.EXE", "the user's own A.EXE");
+  }
+
+  bool Run(const ScratchFolder& folder) override {
+    ReportList report;
+    for (const char* path : {"a/A.EXE", "b/A.EXE"}) {
+      const ReportEntry scanned = ScannedEntry(folder / path, ReportFlags::rfInfectedFile);
+      report.AddReportEntry(*scanned.Text, "", scanned.Flags).Origin = scanned.Origin;
+    }
+    ActionRequest request;
+    request.Action = kv::InfectedFileAction::Move;
+    request.DestinationFolder = folder / "quarantine/";
+    std::FILE* out = std::tmpfile();
+    const bool done = RunKvscanAction(report, request, StatusWords{}, out);
+    std::fclose(out);
+    return done;
+  }
+
+  std::string Outcome(const ScratchFolder& folder) override { return folder.Listing(); }
+
+  void Check(const ScratchFolder& folder, const FaultRun& run) override {
+    EXPECT_EQ(Contents(folder / "quarantine/A.EXE"), "the user's own A.EXE");
+    const std::string a = InfectedBytes(), b = InfectedBytes().substr(1);
+    const std::vector<std::string> copies = {Contents(folder / "quarantine/A.EXE.001"),
+                                             Contents(folder / "quarantine/A.EXE.002")};
+    const auto kept = [&](const std::string& where, const std::string& bytes) {
+      return Contents(where) == bytes || std::ranges::count(copies, bytes) > 0;
+    };
+    EXPECT_TRUE(kept(folder / "a/A.EXE", a)) << "the first file is lost";
+    EXPECT_TRUE(kept(folder / "b/A.EXE", b)) << "the second file is lost";
+    for (const std::string& copy : copies) EXPECT_THAT(copy, AnyOf(Eq("<none>"), Eq(a), Eq(b)));
+    ExpectNoLeftovers(folder, run);
+  }
+};
+
+TEST(FileFaults, KvscansMoveOfTwoFilesOfOneNameNeverLosesOne) {
+  KvscanMove scenario;
+  DriveFaults("kvscan --move-to (two files of one name, the name taken)", scenario);
 }
 
 // ---- macro removal ------------------------------------------------------
@@ -307,9 +369,7 @@ class MacroClean : public FaultScenario {
 
   bool Run(const ScratchFolder& folder) override {
     if (!throughAction_) return RemoveMacros(folder / "INFECTED.DOC");
-    ReportEntry entry;
-    entry.Text = folder / "INFECTED.DOC";
-    entry.Flags = ReportFlags::rfInfectedFile | ReportFlags::rfMacroVirus;
+    ReportEntry entry = ScannedEntry(folder / "INFECTED.DOC", ReportFlags::rfInfectedFile | ReportFlags::rfMacroVirus);
     ActionRequest request;
     request.Action = kv::InfectedFileAction::Clean;
     ActOnEntry(entry, request);

@@ -14,7 +14,7 @@ namespace {
 using namespace ReportFlags;
 namespace fs = std::filesystem;
 
-StatusWords Words() { return {"ARCH", "AUTO", "INF", "C", "M", "CL", "CF", "DEL"}; }
+StatusWords Words() { return {"ARCH", "AUTO", "INF", "C", "M", "CL", "CF", "DEL", "TO", "FAIL"}; }
 
 class LogFileTest : public ::testing::Test {
  protected:

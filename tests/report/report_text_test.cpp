@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "report/report_text.h"
 
 namespace kv {
@@ -8,7 +11,7 @@ namespace {
 using namespace ReportFlags;
 
 StatusWords Words() {
-  return {"ARCH", "AUTO", "INF", "COPIED", "MOVED", "CLEANED", "FAILED", "DELETED"};
+  return {"ARCH", "AUTO", "INF", "COPIED", "MOVED", "CLEANED", "FAILED", "DELETED", "TO", "ACTION FAILED"};
 }
 
 struct TextCase {
@@ -49,6 +52,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "/a INF V COPIED MOVED DELETED"},
         TextCase{"SummaryLineLeavesItsDetail", "Files", "12", rfDetailColumn | SummaryColumn, "Files"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// The path a copy or a move got follows its status word; a failed action
+// says so last.
+TEST(ReportEntryTextActionTest, TargetAndFailureFollowTheStatusWords) {
+  const struct {
+    std::uint32_t flags;
+    std::optional<std::string> target;
+    bool failed;
+    const char* expected;
+  } cases[] = {
+      {rfInfectedFile | rfCopied, "/q/a.com.001", false, "/a.com INF V COPIED TO /q/a.com.001"},
+      {rfInfectedFile | rfMoved, "/q/a.com", false, "/a.com INF V MOVED TO /q/a.com"},
+      {rfInfectedFile | rfCopied, "/q/a.com", true, "/a.com INF V COPIED TO /q/a.com ACTION FAILED"},
+      {rfInfectedFile, std::nullopt, true, "/a.com INF V ACTION FAILED"},
+  };
+  for (const auto& c : cases) {
+    ReportEntry entry;
+    entry.Text = "/a.com";
+    entry.Detail = "V";
+    entry.Flags = c.flags;
+    entry.ActionTarget = c.target;
+    entry.ActionFailed = c.failed;
+    std::string out;
+    ReportEntryText(entry, Words(), out);
+    EXPECT_EQ(out, c.expected);
+  }
+}
 
 TEST(ReportListTest, EmptyTextsAreStoredAsNone) {
   ReportList list;

@@ -210,7 +210,7 @@ class EnlargedReportTest : public ReportWindowTest {
   }
 
   ReportList report;
-  StatusWords words{"ARCH", "AUTO", "INF", "COP", "MOV", "CL", "CF", "DEL"};
+  StatusWords words{"ARCH", "AUTO", "INF", "COP", "MOV", "CL", "CF", "DEL", "TO", "FAIL"};
   ReportStrips strips;
   TimgLBox memo1;
   QAction allarga{"Allargafinestra1"};

@@ -140,7 +140,7 @@ class ReportDrawingTest : public test::GuiTest {
 
   TimgLBox list;
   ReportList report;
-  StatusWords words{"ARCH", "AUTO", "INF", "COP", "MOV", "CL", "CF", "DEL"};
+  StatusWords words{"ARCH", "AUTO", "INF", "COP", "MOV", "CL", "CF", "DEL", "TO", "FAIL"};
   ReportStrips strips;
   ReportDrawingSources sources{report, words, strips};
 };

@@ -80,7 +80,7 @@ class ScanRunsTest : public ::testing::Test {
 
   ScanOptions options_;
   ReportList report_;
-  StatusWords words_{"A", "B", "C", "D", "E", "F", "G", "H"};
+  StatusWords words_{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
   RecordingHost host_;
   ScanRuns runs_;
   std::vector<std::string> scanned_;

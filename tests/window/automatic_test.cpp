@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -70,7 +71,11 @@ class AutomaticTest : public WindowTest {
 TEST_F(AutomaticTest, TheEnlargedReportsActionListDeletesTheInfectedFiles) {
   const std::string victim = folder.Write("victim.com", EicarText());
   TMain& window = Window();
-  window.Report().AddReportEntry(victim, "EICAR test file", ReportFlags::rfInfectedFile | 1);
+  // As a scan of the folder reports it, with the way back to the file.
+  struct stat info {};
+  ASSERT_EQ(::stat(victim.c_str(), &info), 0);
+  window.Report().AddReportEntry(victim, "EICAR test file", ReportFlags::rfInfectedFile | 1).Origin =
+      ScannedFileOrigin{folder.Folder(), info.st_dev, info.st_ino};
   Find<QAction>("Allargafinestra1")->trigger();
   TForm4* enlarged = window.EnlargedReport();
   ASSERT_NE(enlarged, nullptr);

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -141,8 +142,13 @@ class BusyTest : public WindowTest {
     TMain& window = Window();
     Find<QTimer>("Timer1")->stop();
     now = HalfPast(10);
-    for (const std::string& victim : victims)
-      window.Report().AddReportEntry(victim, "EICAR test file", ReportFlags::rfInfectedFile | 1);
+    // As a scan of their folder reports them, with the way back to each file.
+    for (const std::string& victim : victims) {
+      struct stat info {};
+      EXPECT_EQ(::stat(victim.c_str(), &info), 0);
+      window.Report().AddReportEntry(victim, "EICAR test file", ReportFlags::rfInfectedFile | 1).Origin =
+          ScannedFileOrigin{folder / "victims/", info.st_dev, info.st_ino};
+    }
     return window;
   }
 

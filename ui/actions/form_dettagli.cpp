@@ -61,6 +61,9 @@ TFormDettagli::TFormDettagli(const MessageTextSource& messageText, std::vector<s
   connect(button2_, &QPushButton::clicked, this, &TFormDettagli::Button2Click);
   connect(driveComboBox1_, &QComboBox::activated, this, &TFormDettagli::DriveComboBox1Change);
   connect(directoryListBox1_, &DirectoryListBox::directoryChanged, this, &TFormDettagli::FolderChanged);
+  // The folder the panel names, and the one OK gives, is the highlighted one.
+  connect(directoryListBox1_, &QListWidget::currentRowChanged, this,
+          [this](int) { label1_->setText(HighlightedFolder()); });
 
   FormCreate(messageText);
   if (!directoryListBox1_->setDirectory(startFolder)) directoryListBox1_->setDirectory(QStringLiteral("/"));
@@ -72,8 +75,13 @@ void TFormDettagli::FormCreate(const MessageTextSource& messageText) {
   button2_->setText(Utf8(messageText(msg::kOk)));
 }
 
+QString TFormDettagli::HighlightedFolder() const {
+  const int row = directoryListBox1_->currentRow();
+  return row >= 0 ? directoryListBox1_->folderOf(row) : directoryListBox1_->Directory();
+}
+
 std::string TFormDettagli::DestinationFolder() const {
-  std::string folder = directoryListBox1_->Directory().toStdString();
+  std::string folder = HighlightedFolder().toStdString();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
@@ -112,7 +120,7 @@ void TFormDettagli::DriveComboBox1Change(int index) {
 }
 
 void TFormDettagli::FolderChanged(const QString& folder) {
-  label1_->setText(folder);
+  label1_->setText(HighlightedFolder());
   driveComboBox1_->setCurrentIndex(DriveIndexOf(folder));
 }
 

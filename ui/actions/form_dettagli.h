@@ -31,7 +31,9 @@ class TFormDettagli : public QDialog {
   TFormDettagli(const MessageTextSource& messageText, std::vector<std::string> drives, const QString& startFolder,
                 QWidget* parent = nullptr);
 
-  // The folder chosen, with "/" added when it does not end with one.
+  // The folder chosen: the one highlighted in the folder list (the listed
+  // folder itself until another is highlighted), with "/" added when it does
+  // not end with one.
   std::string DestinationFolder() const;
 
   QLabel* Label1() const { return label1_; }
@@ -58,6 +60,7 @@ class TFormDettagli : public QDialog {
   void FolderChanged(const QString& folder);
   // The drive the folder lies on: the longest mount point above it.
   int DriveIndexOf(const QString& folder) const;
+  QString HighlightedFolder() const;
 
   std::vector<std::string> drives_;
 

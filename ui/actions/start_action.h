@@ -22,7 +22,8 @@ enum : int {
 // 3 change of extension, 4 clean) to every infected file of `report`, which
 // the action marks with its outcome. `actionText` is the list's text for the
 // action, the caption of its windows. Copy and move first ask for the
-// destination folder; cancelling that starts nothing. Returns, with one of the
+// destination folder, and delete asks once whether to delete the number of
+// files it would (when there are any); cancelling either starts nothing. Returns, with one of the
 // values above, when the action window has closed, so that the caller can
 // repaint the views of the report.
 int StartInfectedFileAction(int action, const QString& actionText, ReportList& report,

@@ -120,7 +120,8 @@ void TMain::ReadStatusWords() {
   auto text = [this](MessageNumber number) { return catalogue_.GetDisplayText(number); };
   words_ = StatusWords{text(msg::kStatusInfectedArchive), text(msg::kStatusAutoMacro), text(msg::kStatusInfected),
                        text(msg::kStatusCopied),          text(msg::kStatusMoved),     text(msg::kStatusCleaned),
-                       text(msg::kStatusCleanFailed),     text(msg::kStatusDeleted)};
+                       text(msg::kStatusCleanFailed),     text(msg::kStatusDeleted),   text(msg::kStatusTo),
+                       text(msg::kStatusActionFailed)};
 }
 
 void TMain::LoadPictures() {
