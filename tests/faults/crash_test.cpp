@@ -266,7 +266,9 @@ TEST(Crash, MacroRemovalLeavesTheDocumentOrItsBackup) {
     KillWhileItWorks(
         run,
         [&](unsigned round) {
-          if (round >= kDocuments) _exit(0);
+          // Done before a timed kill came (a fast machine): wait for it, so the
+          // run still ends by the kill it was planned to end by.
+          if (round >= kDocuments) for (;;) ::pause();
           static_cast<void>(RemoveMacros(folder / ("D" + std::to_string(round) + ".DOC")));
         },
         calls, random, std::chrono::microseconds(4000));
