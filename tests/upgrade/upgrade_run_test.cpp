@@ -521,7 +521,9 @@ TEST_F(UpgradeRun, ADatabaseChangeMovesTheGenerationThatScansCheck) {
 }
 
 TEST_F(UpgradeRun, AProgramFolderThatCannotBeWrittenIsSaidPlainly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders (unprivileged_cases runs this as an ordinary user)";
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root writes into read-only folders (unprivileged_cases runs this as an ordinary user)";
+  }
   fs::permissions(program_.Path(), fs::perms(0555));
   const UpgradeOutcome outcome = Run();
   fs::permissions(program_.Path(), fs::perms(0755));

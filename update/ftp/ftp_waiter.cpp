@@ -25,9 +25,11 @@ FtpWaiter::Outcome FtpWaiter::Wait(int fd, short events, int& error, Clock::time
   bool busy = false;
   for (;;) {
     if (cancel_.load()) return Outcome::Cancelled;
+    // A slice at most, and never past the deadline.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int slice = busy || left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kPollSliceMs));
     pollfd watched{fd, events, 0};
-    const int ready = ::poll(&watched, 1, busy || left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kPollSliceMs)));
+    const int ready = ::poll(&watched, 1, slice);
     if (ready > 0) {
       if (watched.revents & POLLNVAL) {
         error = EBADF;
