@@ -14,6 +14,7 @@
 #include "engine/signature_database.h"
 #include "update/upgrade/member_names.h"
 #include "update/upgrade/release_serial.h"
+#include "update/upgrade/staged_unpack.h"
 #include "update/upgrade/update_settings.h"
 
 namespace kv {
@@ -159,6 +160,29 @@ TEST_F(DatabaseGeneration, TheNameFileMustBelongToTheGenerationOfTheSignatures) 
 
   EXPECT_FALSE(worker.OpenMacroNameFile(folder_.Folder()));
   EXPECT_FALSE(database.OpenMacroNameFile(folder_.Folder()));
+}
+
+TEST(UnpackArchive, WhatIsUnpackedIsTheFileThatWasHashedNotWhatItsNameHoldsLater) {
+  test::ScratchFolder folder;
+  std::filesystem::create_directories(folder.Path() / "program");
+  const auto archive = [](const std::string& data) {
+    test::ZipWriter writer;
+    writer.AddDeflated("a.bin", test::ToBytes(data));
+    return writer.Build();
+  };
+  const test::Bytes checked = archive("the checked release");
+  test::WriteFile(folder.Path() / "download", checked);
+  OpenedFile opened = OpenForReading((folder.Path() / "download").string());
+  ASSERT_TRUE(opened.Ok());
+  ASSERT_EQ(HashOpenFile(opened.File.Get()), HashBytes(checked));
+  // Someone puts another archive under the name between the check and the unpacking.
+  test::WriteFile(folder.Path() / "other", archive("a swapped release"));
+  std::filesystem::rename(folder.Path() / "other", folder.Path() / "download");
+
+  ZipEntry entry;
+  EXPECT_FALSE(UnpackArchive(std::move(opened), "upgrade.zip", folder.Folder() + "program/", entry, {}));
+
+  EXPECT_EQ(test::ReadFile(folder.Path() / "program" / "a.bin"), "the checked release");
 }
 
 TEST(MemberNames, ControlCharactersAndBackslashesAreShownEscaped) {
