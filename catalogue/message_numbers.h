@@ -220,6 +220,7 @@ inline constexpr MessageNumber kUpdateReasonNotReplaced = 625;
 inline constexpr MessageNumber kUpdateReasonBadCrc = 626;
 inline constexpr MessageNumber kUpdateReasonBadSize = 627;
 inline constexpr MessageNumber kUpdateReasonBadArchive = 628;
+inline constexpr MessageNumber kUpdateFolderNotLocked = 629;    // %1 program folder
 
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
@@ -266,6 +267,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kUpdateReasonNoData, kUpdateReasonBadData, kUpdateReasonNoMemory, kUpdateReasonTruncated,
     kUpdateReasonTooLarge, kUpdateReasonNotWritten, kUpdateReasonOutside, kUpdateReasonNoTempFile,
     kUpdateReasonNotReplaced, kUpdateReasonBadCrc, kUpdateReasonBadSize, kUpdateReasonBadArchive,
+    kUpdateFolderNotLocked,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

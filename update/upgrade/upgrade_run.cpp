@@ -167,7 +167,7 @@ UpgradeOutcome Upgrade::ConnectBTNClick(const UpgradeSetup& setup) {
               "the program folder " + FolderName(folder_) + " cannot be written: run kvupdate as root", outcome);
       return outcome;
     case UpgradeLock::State::Failed:
-      Stopped(words_(text::kFolderNotWritable, {FolderName(folder_)}),
+      Stopped(words_(text::kFolderNotLocked, {FolderName(folder_)}),
               "the program folder " + FolderName(folder_) + " cannot be locked: " + std::strerror(lock.Error()),
               outcome);
       return outcome;

@@ -50,6 +50,8 @@ inline constexpr UpgradeText kNotNewer{msg::kUpdateNotNewer,
 inline constexpr UpgradeText kTimedOut{msg::kUpdateTimedOut, "The server did not answer for %1 seconds."};
 inline constexpr UpgradeText kFolderNotWritable{msg::kUpdateFolderNotWritable,
                                                 "Error: the program folder %1 cannot be written: run kvupdate as root."};
+inline constexpr UpgradeText kFolderNotLocked{msg::kUpdateFolderNotLocked,
+                                              "Error: the program folder %1 cannot be locked for the upgrade."};
 inline constexpr UpgradeText kAnotherRun{msg::kUpdateAnotherRun,
                                          "Error: another upgrade of this program folder is running."};
 inline constexpr UpgradeText kSerialNotRecorded{msg::kUpdateSerialNotRecorded,
