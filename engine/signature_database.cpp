@@ -81,7 +81,7 @@ LoadResult SignatureDatabase::LoadSignatures(const std::string& folder) {
     if (result == LoadResult::Ok) blocks_ = std::move(blocks);
     return result;
   }
-  return LoadResult::CannotOpen;
+  return LoadResult::Changing;
 }
 
 bool SignatureDatabase::LoadOneGeneration(const std::string& folder, LoadedBlocks& blocks, LoadResult& result) {

@@ -33,6 +33,7 @@ enum class [[nodiscard]] LoadResult : std::int32_t {
   CannotOpen = -1,            // Matrix.DLL or Virus.seq
   NoMemoryOrMacroFiles = -2,  // or tbl02.dir / tbl02 missing
   Truncated = -3,             // shorter than its header says
+  Changing = -4,              // an upgrade is changing the files (database_generation.h)
 };
 
 class SignatureDatabase {
@@ -46,7 +47,7 @@ class SignatureDatabase {
   // empty. Files of two releases are never taken together: while an upgrade
   // changes the database (its generation, database_generation.h, is odd or
   // moves during the load) the load is tried once more a moment later, and
-  // then fails with CannotOpen.
+  // then fails with Changing.
   LoadResult LoadSignatures(const std::string& folder);
   // Releases every block; a later load starts from nothing. Blocks shared
   // with another database stay loaded there.

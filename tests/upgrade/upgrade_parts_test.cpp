@@ -137,14 +137,17 @@ class DatabaseGeneration : public ::testing::Test {
 TEST_F(DatabaseGeneration, TheDatabaseIsLoadedOnlyFromAnEvenGeneration) {
   const struct {
     const char* generation;  // nullptr: no file (a folder no upgrade touched)
-    bool loads;
-  } cases[] = {{nullptr, true}, {"4\n", true}, {"5\n", false}, {"garbled", false}};
+    LoadResult result;
+  } cases[] = {{nullptr, LoadResult::Ok},
+               {"4\n", LoadResult::Ok},
+               {"5\n", LoadResult::Changing},
+               {"garbled", LoadResult::Changing}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.generation ? c.generation : "no file");
     if (c.generation) test::WriteFile(folder_.Path() / kDatabaseGenerationFile, c.generation);
     SignatureDatabase database;
-    EXPECT_EQ(database.LoadSignatures(folder_.Folder()) == LoadResult::Ok, c.loads);
-    EXPECT_EQ(database.IsLoaded(), c.loads);
+    EXPECT_EQ(database.LoadSignatures(folder_.Folder()), c.result);
+    EXPECT_EQ(database.IsLoaded(), c.result == LoadResult::Ok);
   }
 }
 
