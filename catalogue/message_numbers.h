@@ -201,6 +201,48 @@ inline constexpr MessageNumber kTrayStartScan = 657;         // AvviaScansione2
 inline constexpr MessageNumber kTrayClose = 658;             // ChiudiKarvelon1
 inline constexpr MessageNumber kNoResourceSelected = 659;    // report line: a command run over an empty list
 inline constexpr MessageNumber kStopButton = 660;            // the stop button while a scan runs
+// Update page (and kvupdate, which prints its lines). "%1" and "%2" stand for
+// a name or number filled in when the line is shown.
+inline constexpr MessageNumber kUpdateTitle = 590;              // Label8
+inline constexpr MessageNumber kUpdateStatus = 591;             // Label9
+inline constexpr MessageNumber kUpdateKilobytes = 592;          // Label16
+inline constexpr MessageNumber kUpdateConnect = 593;            // ConnectBTN
+inline constexpr MessageNumber kUpdateClose = 594;              // Closebtn
+inline constexpr MessageNumber kUpdateConnected = 595;          // ftpConnection
+inline constexpr MessageNumber kUpdateDisconnected = 596;       // ftpConnection
+inline constexpr MessageNumber kUpdateConnectionFailure = 597;  // memo6 lines from here on
+inline constexpr MessageNumber kUpdateSupportNotFound = 598;
+inline constexpr MessageNumber kUpdateStopped = 599;
+inline constexpr MessageNumber kUpdateArchiveNotFound = 600;
+inline constexpr MessageNumber kUpdatePackageError = 601;       // error box text
+inline constexpr MessageNumber kUpdateErrorCaption = 602;       // error box caption
+inline constexpr MessageNumber kUpdateSuccess = 603;
+inline constexpr MessageNumber kUpdateSupportCannotOpen = 604;
+inline constexpr MessageNumber kUpdateSupportTooShort = 605;
+inline constexpr MessageNumber kUpdateSupportTooLong = 606;
+inline constexpr MessageNumber kUpdateSupportBadSignature = 607;
+inline constexpr MessageNumber kUpdateSupportBadSize = 608;
+inline constexpr MessageNumber kUpdateNotNewer = 609;           // %1 offered serial, %2 installed serial
+inline constexpr MessageNumber kUpdateTimedOut = 610;           // %1 seconds
+inline constexpr MessageNumber kUpdateFolderNotWritable = 611;  // %1 program folder
+inline constexpr MessageNumber kUpdateAnotherRun = 612;
+inline constexpr MessageNumber kUpdateSerialNotRecorded = 613;  // %1 file
+inline constexpr MessageNumber kUpdateSerialUnreadable = 614;   // %1 file
+inline constexpr MessageNumber kUpdateMemberOk = 615;           // %1 member name
+inline constexpr MessageNumber kUpdateMemberError = 616;        // %1 member name, %2 one reason below
+inline constexpr MessageNumber kUpdateReasonNoData = 617;
+inline constexpr MessageNumber kUpdateReasonBadData = 618;
+inline constexpr MessageNumber kUpdateReasonNoMemory = 619;
+inline constexpr MessageNumber kUpdateReasonTruncated = 620;
+inline constexpr MessageNumber kUpdateReasonTooLarge = 621;
+inline constexpr MessageNumber kUpdateReasonNotWritten = 622;
+inline constexpr MessageNumber kUpdateReasonOutside = 623;
+inline constexpr MessageNumber kUpdateReasonNoTempFile = 624;
+inline constexpr MessageNumber kUpdateReasonNotReplaced = 625;
+inline constexpr MessageNumber kUpdateReasonBadCrc = 626;
+inline constexpr MessageNumber kUpdateReasonBadSize = 627;
+inline constexpr MessageNumber kUpdateReasonBadArchive = 628;
+inline constexpr MessageNumber kUpdateFolderNotLocked = 629;    // %1 program folder
 
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
@@ -240,6 +282,16 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kManualNotOpened,
     kStatusTo, kDeleteQuestion, kStatusActionFailed,
     kListNotRead, kListLinesTooLong, kTempFolderNotUsed,
+    kUpdateTitle, kUpdateStatus, kUpdateKilobytes, kUpdateConnect, kUpdateClose, kUpdateConnected,
+    kUpdateDisconnected, kUpdateConnectionFailure, kUpdateSupportNotFound, kUpdateStopped,
+    kUpdateArchiveNotFound, kUpdatePackageError, kUpdateErrorCaption, kUpdateSuccess,
+    kUpdateSupportCannotOpen, kUpdateSupportTooShort, kUpdateSupportTooLong, kUpdateSupportBadSignature,
+    kUpdateSupportBadSize, kUpdateNotNewer, kUpdateTimedOut, kUpdateFolderNotWritable, kUpdateAnotherRun,
+    kUpdateSerialNotRecorded, kUpdateSerialUnreadable, kUpdateMemberOk, kUpdateMemberError,
+    kUpdateReasonNoData, kUpdateReasonBadData, kUpdateReasonNoMemory, kUpdateReasonTruncated,
+    kUpdateReasonTooLarge, kUpdateReasonNotWritten, kUpdateReasonOutside, kUpdateReasonNoTempFile,
+    kUpdateReasonNotReplaced, kUpdateReasonBadCrc, kUpdateReasonBadSize, kUpdateReasonBadArchive,
+    kUpdateFolderNotLocked,
     kSetupCopying, kSetupBack, kSetupDisketteCaption, kSetupErrorCaption, kSetupCannotWrite,
     kTrayShow, kTrayHide, kTrayStartScan, kTrayClose, kNoResourceSelected, kStopButton,
 });

@@ -12,9 +12,13 @@
 #include "engine/signature_database.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
+#include "engine/database_generation.h"
 #include "engine/little_endian.h"
 
 namespace kv {
@@ -24,6 +28,7 @@ namespace {
 constexpr std::uint32_t kMatrixHeaderSize = 8;
 constexpr std::uint32_t kFirstTransformedByte = 28;
 constexpr std::size_t kMacroBlockSlack = 16;
+constexpr auto kGenerationRetryPause = std::chrono::milliseconds(200);
 
 // Reads exactly `size` bytes at the current position; false on a short read.
 bool ReadExactly(FileHandle& file, std::uint8_t* buffer, std::size_t size) {
@@ -67,13 +72,25 @@ bool ReadMacroFile(const std::string& path, std::vector<std::uint8_t>& block) {
 
 LoadResult SignatureDatabase::LoadSignatures(const std::string& folder) {
   FreeSignatures();
-  auto blocks = std::make_shared<LoadedBlocks>();
-  const LoadResult result = LoadProgramSignatures(folder, *blocks);
-  if (result != LoadResult::Ok) return result;
-  const LoadResult macroResult = LoadMacroTree(folder, *blocks);
-  if (macroResult != LoadResult::Ok) return macroResult;
-  blocks_ = std::move(blocks);
-  return LoadResult::Ok;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // The renames of an upgrade take a moment; one pause covers them.
+    if (attempt > 0) std::this_thread::sleep_for(kGenerationRetryPause);
+    auto blocks = std::make_shared<LoadedBlocks>();
+    LoadResult result = LoadResult::Ok;
+    if (!LoadOneGeneration(folder, *blocks, result)) continue;
+    if (result == LoadResult::Ok) blocks_ = std::move(blocks);
+    return result;
+  }
+  return LoadResult::Changing;
+}
+
+bool SignatureDatabase::LoadOneGeneration(const std::string& folder, LoadedBlocks& blocks, LoadResult& result) {
+  const std::optional<std::uint64_t> before = ReadDatabaseGeneration(folder);
+  if (!before || *before % 2 != 0) return false;
+  result = LoadProgramSignatures(folder, blocks);
+  if (result == LoadResult::Ok) result = LoadMacroTree(folder, blocks);
+  blocks.generation = *before;
+  return ReadDatabaseGeneration(folder) == before;
 }
 
 void SignatureDatabase::ShareSignatures(const SignatureDatabase& loaded) { blocks_ = loaded.blocks_; }

@@ -34,6 +34,7 @@ enum class [[nodiscard]] LoadResult : std::int32_t {
   CannotOpen = -1,            // Matrix.DLL or Virus.seq
   NoMemoryOrMacroFiles = -2,  // or tbl02.dir / tbl02 missing
   Truncated = -3,             // shorter than its header says
+  Changing = -4,              // an upgrade is changing the files (database_generation.h)
 };
 
 class SignatureDatabase {
@@ -44,7 +45,10 @@ class SignatureDatabase {
 
   // Loads the four database files from `folder`, which ends with its separator
   // (the names are appended as they stand). After a failure the database is
-  // empty.
+  // empty. Files of two releases are never taken together: while an upgrade
+  // changes the database (its generation, database_generation.h, is odd or
+  // moves during the load) the load is tried once more a moment later, and
+  // then fails with Changing.
   LoadResult LoadSignatures(const std::string& folder);
   // Releases every block; a later load starts from nothing. Blocks shared
   // with another database stay loaded there.
@@ -68,7 +72,9 @@ class SignatureDatabase {
 
   // The macro name file is opened by the scan driver for one resource scan,
   // from `folder` + "tbl02.nam". Opening empties the NameCache, whose offset
-  // refers to the file that was open.
+  // refers to the file that was open. With signatures loaded, a name file of
+  // another generation than theirs (an upgrade came in between) is not taken:
+  // the open fails.
   [[nodiscard]] bool OpenMacroNameFile(const std::string& folder);
   void CloseMacroNameFile();
   bool IsMacroNameFileOpen() const { return macroNameFile_.IsOpen(); }
@@ -105,7 +111,12 @@ class SignatureDatabase {
     std::vector<std::uint8_t> macroTreeDirectory;
     std::vector<std::uint8_t> macroTree;
     std::array<std::uint16_t, 256> treeStarts = MakeNoTreeStarts();
+    std::uint64_t generation = 0;  // of the database files read
   };
+
+  // One attempt: the files, read between two looks at the generation. False
+  // when the generation was odd or moved (`result` is then meaningless).
+  static bool LoadOneGeneration(const std::string& folder, LoadedBlocks& blocks, LoadResult& result);
 
   static LoadResult LoadProgramSignatures(const std::string& folder, LoadedBlocks& blocks);
   static LoadResult LoadMacroTree(const std::string& folder, LoadedBlocks& blocks);

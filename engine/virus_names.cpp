@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "engine/database_generation.h"
 #include "engine/little_endian.h"
 #include "engine/signature_database.h"
 
@@ -39,6 +40,11 @@ void SignatureDatabase::DecodeVirusName(const HitList& hits) {
 bool SignatureDatabase::OpenMacroNameFile(const std::string& folder) {
   macroNameFile_ = FileHandle::OpenForReading(folder + "tbl02.nam");
   ResetNameCache();
+  // Read after the open: the same generation as the signatures' means no
+  // upgrade began before the file was opened.
+  if (blocks_ && macroNameFile_.IsOpen() && ReadDatabaseGeneration(folder) != blocks_->generation) {
+    macroNameFile_.Close();
+  }
   return macroNameFile_.IsOpen();
 }
 

@@ -46,6 +46,8 @@ std::string DatabaseProblem(const std::string& folder) {
       return "Matrix.DLL or Virus.seq cannot be opened";
     case LoadResult::Truncated:
       return "a database file is shorter than its header says";
+    case LoadResult::Changing:
+      return "an upgrade is changing the database (see database.gen); try again when it has ended";
     default:
       return "tbl02.dir or tbl02 is missing, or there is not enough memory";
   }

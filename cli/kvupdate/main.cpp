@@ -17,6 +17,9 @@
 
 #include "cli/kvupdate/command_line.h"
 #include "cli/kvupdate/text_page.h"
+#include "catalogue/message_catalogue.h"
+#include "session/settings/locale_language.h"
+#include "session/settings/settings.h"
 #include "platform/paths/paths.h"
 #include "update/ftp/ftp_session.h"
 #include "update/key/update_key.h"
@@ -48,6 +51,14 @@ UpdateSettings ReadSettings() {
   return LoadUpdateSettings(*folder + "KARVELON.INI");
 }
 
+// The language of the page's lines, as kvscan chooses it: "Langue"/"Setup" of
+// the settings file, else the locale's.
+std::uint16_t ChooseLanguage(const std::string& programFolder) {
+  const auto folder = SettingsFolderFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (!folder) return LanguageOfEnvironment();
+  return LoadSettings({programFolder, *folder + "KARVELON.INI"}, LanguageOfEnvironment()).LanguageNumber;
+}
+
 int Main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const KvupdateCommandLine parsed = ParseKvupdateCommandLine(args);
@@ -74,6 +85,11 @@ int Main(int argc, char** argv) {
   }
   setup.Settings = ReadSettings();
   setup.PublicKey = BuiltInUpdatePublicKey();
+  // The catalogue is read afresh for every line, so an upgrade that replaces
+  // it changes the language of the lines after it, as the window's page does.
+  MessageCatalogue catalogue(setup.ProgramFolder + kLanguageFileName);
+  catalogue.SetLanguageNumber(ChooseLanguage(setup.ProgramFolder));
+  setup.Texts = [&catalogue](MessageNumber number) { return catalogue.GetMessageText(number); };
 
   FtpSession session;
   std::signal(SIGINT, RequestStop);

@@ -33,7 +33,8 @@ std::uint32_t Le32(const std::uint8_t* at) {
 }
 
 bool SameFields(const kv::SupportFile& a, const kv::SupportFile& b) {
-  return a.ExpectedSize == b.ExpectedSize && a.ExpectedSum == b.ExpectedSum && a.Text == b.Text && a.Hash == b.Hash;
+  return a.ExpectedSize == b.ExpectedSize && a.ExpectedSum == b.ExpectedSum && a.Text == b.Text && a.Hash == b.Hash &&
+         a.Serial == b.Serial;
 }
 
 // After the text's NUL, the text area holds only NULs.
@@ -67,6 +68,7 @@ void CheckSigned(std::span<const std::uint8_t> bytes) {
   kv::SupportFile fields;
   fields.ExpectedSize = static_cast<std::int32_t>(Le32(bytes.data()));
   fields.ExpectedSum = Le32(bytes.data() + 4);
+  fields.Serial = std::uint64_t{fields.ExpectedSum} << 32 | static_cast<std::uint32_t>(fields.ExpectedSize);
   std::memcpy(fields.Hash.data(), bytes.data() + 8, kv::kArchiveHashSize);
   const auto text = bytes.subspan(8 + kv::kArchiveHashSize);
   fields.Text.assign(text.begin(), text.end());

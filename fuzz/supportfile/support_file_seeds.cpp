@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   file.ExpectedSum = 0xDEADBEEF;
   file.Text = "Karvelon 1.1\r\nNew signatures for 12 viruses.";
   file.Hash.fill(0x5A);
+  file.Serial = 1767225600;
   const std::string signedFile = Text(*kv::WriteSupportFile(file, key.Secret));
 
   kv::SupportFile full = file;

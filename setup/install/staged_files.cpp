@@ -129,10 +129,4 @@ void StagedFiles::Keep() {
 
 void StagedFiles::Discard() { Undo(); }
 
-std::vector<std::string> StagedFiles::Targets() const {
-  std::vector<std::string> targets;
-  for (const File& file : files_) targets.push_back(file.Target);
-  return targets;
-}
-
 }  // namespace kv

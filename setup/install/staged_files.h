@@ -51,9 +51,6 @@ class StagedFiles {
   // yet made: the folder is as it was before Begin.
   void Discard();
 
-  // The full paths of the targets begun so far.
-  std::vector<std::string> Targets() const;
-
  private:
   enum class State { Staged, BackedUp, Placed };
   struct File {

@@ -488,14 +488,16 @@ class UpgradeUnpack : public FaultScenario {
     writer.AddDeflated("karvelon", ToBytes("new program"));
     writer.AddStored("DATA/virus.db", ToBytes("new signatures"));
     writer.AddDeflated("langua.ge", MemberBytes());
+    writer.AddStored("Virus.seq", ToBytes("new database"));
     WriteFile(folder / "UPGRADE.ZIP", writer.Build());
     folder.Write("program/karvelon", "old program", 0755);
     folder.Write("program/DATA/virus.db", "old signatures");
+    folder.Write("program/Virus.seq", "old database");
   }
 
   bool Run(const ScratchFolder& folder) override {
     ZipEntry entry;
-    return !UnpackArchive(folder / "UPGRADE.ZIP", folder / "program/", entry, {});
+    return !UnpackArchive(OpenForReading(folder / "UPGRADE.ZIP"), "UPGRADE.ZIP", folder / "program/", entry, {});
   }
 
   std::string Outcome(const ScratchFolder& folder) override {
@@ -509,8 +511,19 @@ class UpgradeUnpack : public FaultScenario {
     // The program folder all old or all new, never a mix.
     const std::string program = Contents(folder / "program/karvelon") + "|" +
                                 Contents(folder / "program/DATA/virus.db") + "|" +
-                                (Contents(folder / "program/langua.ge") == MemberText() ? "new" : Contents(folder / "program/langua.ge").substr(0, 20));
-    EXPECT_THAT(program, AnyOf(Eq("old program|old signatures|<none>"), Eq("new program|new signatures|new")));
+                                (Contents(folder / "program/langua.ge") == MemberText() ? "new" : Contents(folder / "program/langua.ge").substr(0, 20)) +
+                                "|" + Contents(folder / "program/Virus.seq");
+    EXPECT_THAT(program, AnyOf(Eq("old program|old signatures|<none>|old database"),
+                               Eq("new program|new signatures|new|new database")));
+    // The database's generation: untouched, or moved on past the change. It
+    // is left marked as changing only by a run that says it failed, and then
+    // scans refuse the database rather than read a mix.
+    const std::string generation = Contents(folder / "program/database.gen");
+    if (run.Worked) {
+      EXPECT_EQ(generation, "2\n");
+    } else {
+      EXPECT_THAT(generation, AnyOf(Eq("<none>"), Eq("1\n"), Eq("2\n")));
+    }
     ExpectNoLeftovers(folder, run);
   }
 };

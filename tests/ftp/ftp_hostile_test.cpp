@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,50 @@ TEST(FtpHostileServer, ADataConnectionFromAnotherHostIsDropped) {
   client.session.FtpCloseData();
   client.session.FtpDisconnect();
   EXPECT_EQ(lines, (std::vector<std::string>{"from the server"}));
+}
+
+TEST(FtpHostileServer, EveryWaitOnASilentServerEndsAtTheTimeOut) {
+  // Each server falls silent at a different wait: the greeting, a reply, the
+  // data connection it never opens, and a transfer that stops half-way.
+  const struct {
+    const char* name;
+    std::function<void(ScriptedFtpServer&)> script;
+    bool loggedIn;
+    FtpFileResult file;
+  } cases[] = {
+      {"no greeting", [](ScriptedFtpServer& s) { s.Pause(8000ms); }, false, FtpFileResult::Refused},
+      {"no reply to PASS",
+       [](ScriptedFtpServer& s) { s.Reply("220 ready\r\n").Command("331 password please").Command().Pause(8000ms); },
+       false, FtpFileResult::Refused},
+      {"no data connection",
+       [](ScriptedFtpServer& s) { Login(s).Command("200 PORT ok").Command("200 binary").Command("150 soon").Pause(8000ms); },
+       true, FtpFileResult::Cut},
+      {"a transfer that stalls",
+       [](ScriptedFtpServer& s) {
+         Login(s).Command("200 PORT ok").Command("200 binary").Command("150 here").OpenData().Data("part").Pause(8000ms);
+       },
+       true, FtpFileResult::Cut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    ScriptedFtpServer server;
+    c.script(server);
+    server.Start();
+    Client client;
+    client.session.Timeout = 300ms;
+    const auto start = std::chrono::steady_clock::now();
+
+    const bool loggedIn = client.Connect(server);
+    const FtpFileResult file =
+        loggedIn ? client.session.Retrieve("file", (folder.Path() / "file").string()) : FtpFileResult::Refused;
+
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);  // the server would have waited 8 s
+    EXPECT_EQ(loggedIn, c.loggedIn);
+    EXPECT_EQ(file, c.file);
+    EXPECT_TRUE(client.session.TimedOut());
+    client.session.FtpDisconnect();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,17 +63,11 @@ TEST_P(FtpAgainstPyftpd, ListsFetchesAndStaysInStepWithItsReplies) {
   ASSERT_EQ(listing.size(), 1u);
   EXPECT_TRUE(listing[0].ends_with(" payload.bin")) << listing[0];
 
-  ASSERT_TRUE(session_.FtpOpenData());
-  EXPECT_TRUE(session_.FtpCommand("TYPE I"));
-  EXPECT_FALSE(session_.FtpCommand("RETR missing.bin"));
-  session_.FtpCloseData();
+  EXPECT_EQ(session_.Retrieve("missing.bin", (local.Path() / "missing.bin").string()), FtpFileResult::Refused);
+  EXPECT_FALSE(std::filesystem::exists(local.Path() / "missing.bin"));
+  EXPECT_EQ(session_.ReplyCode(), 550);
 
-  ASSERT_TRUE(session_.FtpOpenData());
-  EXPECT_TRUE(session_.FtpCommand("TYPE I"));
-  ASSERT_TRUE(session_.FtpCommand("RETR payload.bin"));
-  session_.FtpAcceptData();
-  EXPECT_EQ(session_.FtpReceiveFile((local.Path() / "payload.bin").string()), FtpFileResult::Received);
-  session_.FtpCloseData();
+  EXPECT_EQ(session_.Retrieve("payload.bin", (local.Path() / "payload.bin").string()), FtpFileResult::Received);
   EXPECT_EQ(session_.ReplyCode(), 226);  // the completion reply
   EXPECT_EQ(test::ReadFile(local.Path() / "payload.bin"), bytes);
   EXPECT_EQ(session_.ReceivedByteSum(), sum);

@@ -5,10 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/ftp/servers/pyftpd_server.h"
+#include "tests/ftp/servers/scripted_ftp_server.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/kvupdate/program_run.h"
 
@@ -45,12 +50,23 @@ class KvupdateRun : public ::testing::Test {
     WriteFile(program_.Path() / "Virus.seq", "old signatures");
   }
 
-  ProgramRun Pack(const std::string& secretKey) {
-    return test::RunProgram(kKvrelease,
-                            {"pack", "--key", secretKey, "--text", (release_.Path() / "text.txt").string(), "-o",
-                             server_.Root().string(), (release_.Path() / "Virus.seq").string(),
-                             (release_.Path() / "kvhelper").string()},
-                            home_.Path().string());
+  ProgramRun Pack(const std::string& secretKey, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = {"pack", "--key", secretKey, "--text", (release_.Path() / "text.txt").string(),
+                                     "-o", server_.Root().string()};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back((release_.Path() / "Virus.seq").string());
+    args.push_back((release_.Path() / "kvhelper").string());
+    return test::RunProgram(kKvrelease, args, home_.Path().string());
+  }
+
+  // The names in the program folder that an upgrade uses for a while only.
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(program_.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".kvupgrade-") || name == "ztl" || name == "UPGRADE.ZIP") names.push_back(name);
+    }
+    return names;
   }
 
   ProgramRun Update() {
@@ -67,7 +83,7 @@ TEST_F(KvupdateRun, InstallsAReleaseSignedWithTheBuildsKey) {
 #ifndef KV_UPDATE_SECRET_KEY
   GTEST_SKIP() << "this build trusts a key given in KV_UPDATE_PUBLIC_KEY; its secret half is not here";
 #else
-  const ProgramRun packed = Pack(KV_UPDATE_SECRET_KEY);
+  const ProgramRun packed = Pack(KV_UPDATE_SECRET_KEY, {"--serial", "20260601"});
   ASSERT_EQ(packed.exitCode, 0) << packed.err;
 
   const ProgramRun run = Update();
@@ -82,9 +98,65 @@ TEST_F(KvupdateRun, InstallsAReleaseSignedWithTheBuildsKey) {
   EXPECT_EQ(ReadFile(program_.Path() / "Virus.seq"), "new signatures");
   EXPECT_EQ(ReadFile(program_.Path() / "kvhelper"), "#!/bin/sh\nexit 0\n");
   EXPECT_EQ(Mode(program_.Path() / "kvhelper"), 0755u);
-  EXPECT_TRUE(fs::exists(program_.Path() / "ztl"));
-  EXPECT_TRUE(fs::exists(program_.Path() / "UPGRADE.ZIP"));
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  EXPECT_EQ(ReadFile(program_.Path() / "release.serial"), "20260601\n");
 #endif
+}
+
+TEST_F(KvupdateRun, RefusesAnOlderReleaseAndPacksByTheClockByDefault) {
+#ifndef KV_UPDATE_SECRET_KEY
+  GTEST_SKIP() << "this build trusts a key given in KV_UPDATE_PUBLIC_KEY; its secret half is not here";
+#else
+  const auto before = static_cast<std::uint64_t>(std::time(nullptr));
+  ASSERT_EQ(Pack(KV_UPDATE_SECRET_KEY).exitCode, 0);
+  ASSERT_EQ(Update().exitCode, 0);
+  const std::uint64_t installed = std::stoull(ReadFile(program_.Path() / "release.serial"));
+  EXPECT_GE(installed, before);
+  EXPECT_LE(installed, static_cast<std::uint64_t>(std::time(nullptr)));
+
+  WriteFile(release_.Path() / "Virus.seq", "older signatures");
+  ASSERT_EQ(Pack(KV_UPDATE_SECRET_KEY, {"--serial", "1000"}).exitCode, 0);
+  const ProgramRun run = Update();
+
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("release 1000 is not newer than release " + std::to_string(installed)), std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadFile(program_.Path() / "Virus.seq"), "new signatures");
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  for (const char* serial : {"0", "-1", "12x", "18446744073709551616"}) {
+    EXPECT_EQ(Pack(KV_UPDATE_SECRET_KEY, {"--serial", serial}).exitCode, 2) << serial;
+  }
+#endif
+}
+
+TEST_F(KvupdateRun, ASilentServerEndsTheRunAtTheTimeOutOfTheSettings) {
+  test::ScriptedFtpServer silent;
+  silent.Pause(std::chrono::seconds(20));
+  silent.Start();
+  WriteFile(home_.Path() / "karvelon" / "KARVELON.INI",
+            "[Update]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(silent.Port()) + "\r\nTimeout=1\r\n");
+  const auto start = std::chrono::steady_clock::now();
+
+  const ProgramRun run = Update();
+
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.Lines(), (std::vector<std::string>{"Connection failure.", "The server did not answer for 1 seconds."}));
+  EXPECT_NE(run.err.find("did not answer for 1 seconds"), std::string::npos) << run.err;
+}
+
+TEST_F(KvupdateRun, PrintsItsLinesInTheLanguageOfTheSettings) {
+  fs::copy_file(std::string(KV_PROGRAM_DIR) + "/langua.ge", program_.Path() / "langua.ge");
+  const struct {
+    int language;
+    const char* line;
+  } cases[] = {{1, "Connessione non riuscita."}, {3, "Échec de la connexion."}, {5, "Error de conexión."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    WriteFile(home_.Path() / "karvelon" / "KARVELON.INI",
+              "[Langue]\r\nSetup=" + std::to_string(c.language) + "\r\n[Update]\r\nServer=127.0.0.1\r\nPort=1\r\n");
+    EXPECT_EQ(Update().Lines(), std::vector<std::string>{c.line});
+  }
 }
 
 TEST_F(KvupdateRun, RefusesAReleaseSignedWithAnotherKey) {
@@ -104,7 +176,7 @@ TEST_F(KvupdateRun, RefusesAReleaseSignedWithAnotherKey) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Error: Support file not found"), lines.end()) << run.out;
   EXPECT_EQ(ReadFile(program_.Path() / "Virus.seq"), "old signatures");
   EXPECT_FALSE(fs::exists(program_.Path() / "kvhelper"));
-  EXPECT_FALSE(fs::exists(program_.Path() / "UPGRADE.ZIP"));
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
 
 TEST_F(KvupdateRun, NoServerIsAFailureWithItsReason) {

@@ -24,8 +24,15 @@ const KeyPair& OtherKey() {
   return key;
 }
 
-Bytes SupportFor(const Bytes& archive, const std::string& text, const KeyPair& key, std::uint32_t sumOffset) {
+std::uint64_t NextSerial() {
+  static std::uint64_t serial = 1000;
+  return ++serial;
+}
+
+Bytes SupportFor(const Bytes& archive, const std::string& text, const KeyPair& key, std::uint32_t sumOffset,
+                 std::uint64_t serial) {
   SupportFile support;
+  support.Serial = serial;
   support.ExpectedSize = static_cast<std::int32_t>(archive.size());
   support.ExpectedSum = ByteSum(archive) + sumOffset;
   support.Text = text;
@@ -35,12 +42,19 @@ Bytes SupportFor(const Bytes& archive, const std::string& text, const KeyPair& k
   return *bytes;
 }
 
-Release MakeRelease(const std::vector<std::pair<std::string, std::string>>& members, const std::string& text) {
+std::uint64_t SupportSerial(const Bytes& supportFile) {
+  std::uint64_t serial = 0;
+  for (int i = 7; i >= 0; --i) serial = serial << 8 | supportFile.at(kSupportSerialOffset + i);
+  return serial;
+}
+
+Release MakeRelease(const std::vector<std::pair<std::string, std::string>>& members, const std::string& text,
+                    std::uint64_t serial) {
   ZipWriter writer;
   for (const auto& [name, data] : members) writer.AddDeflated(name, ToBytes(data));
   Release release;
   release.archive = writer.Build();
-  release.supportFile = SupportFor(release.archive, text, ReleaseKey());
+  release.supportFile = SupportFor(release.archive, text, ReleaseKey(), 0, serial);
   return release;
 }
 

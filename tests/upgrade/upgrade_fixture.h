@@ -63,12 +63,20 @@ struct Release {
   Bytes supportFile;
 };
 
+// A release serial larger than every one handed out before in this test
+// program, so releases made one after the other install one after the other.
+std::uint64_t NextSerial();
+
 // The support file for `archive` with the given text, signed with `key`;
 // `sumOffset` is added to the true byte sum.
-Bytes SupportFor(const Bytes& archive, const std::string& text, const KeyPair& key, std::uint32_t sumOffset = 0);
+Bytes SupportFor(const Bytes& archive, const std::string& text, const KeyPair& key, std::uint32_t sumOffset = 0,
+                 std::uint64_t serial = NextSerial());
+
+// The release serial a support file carries.
+std::uint64_t SupportSerial(const Bytes& supportFile);
 
 // A release of deflated members, signed with the release key.
 Release MakeRelease(const std::vector<std::pair<std::string, std::string>>& members,
-                    const std::string& text = "New signatures for you.");
+                    const std::string& text = "New signatures for you.", std::uint64_t serial = NextSerial());
 
 }  // namespace kv::test

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,17 @@ using test::ScratchFolder;
 using namespace std::chrono_literals;
 
 std::string AsText(const test::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// Bytes that do not compress, so the archive is as long as its member.
+std::string Noise(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 14;
+  for (char& byte : bytes) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
 
 // The server's side of a run up to the request for the archive.
 ScriptedFtpServer& UpToTheArchive(ScriptedFtpServer& server, const test::Release& release) {
@@ -56,10 +71,11 @@ struct ScriptedRun {
   RecordingPage page;
   Upgrade upgrade{session, page};
 
-  UpgradeOutcome Run(std::uint16_t port) {
+  UpgradeOutcome Run(std::uint16_t port, std::uint32_t timeoutSeconds = kDefaultUpdateTimeout) {
     UpgradeSetup setup;
     setup.Settings.Server = "127.0.0.1";
     setup.Settings.Port = port;
+    setup.Settings.TimeoutSeconds = timeoutSeconds;
     setup.ProgramFolder = program.Folder();
     setup.PublicKey = test::ReleaseKey().publicKey;
     return upgrade.ConnectBTNClick(setup);
@@ -89,7 +105,8 @@ TEST(UpgradeDialogue, ACompleteRunSendsExactlyTheseCommands) {
 }
 
 TEST(UpgradeDialogue, CloseDuringASlowDownloadEndsItAtTheCheckAndTheWindowStaysServed) {
-  const test::Release release = test::MakeRelease({{"Matrix.DLL", std::string(20000, 'm')}});
+  // The label counts kilobytes: the archive is many of them.
+  const test::Release release = test::MakeRelease({{"Matrix.DLL", Noise(20000)}});
   ScriptedFtpServer server;
   UpToTheArchive(server, release)
       .DataDribble(AsText(release.archive), 16, 20ms)
@@ -110,7 +127,8 @@ TEST(UpgradeDialogue, CloseDuringASlowDownloadEndsItAtTheCheckAndTheWindowStaysS
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_FALSE(outcome.Success);
   EXPECT_GE(roundsInDownload, 10);
-  EXPECT_EQ(run.page.memo, (std::vector<std::string>{text::kUpgradeNotFound, text::kBlankLine, "221 bye"}));
+  EXPECT_EQ(run.page.memo,
+            (std::vector<std::string>{text::kUpgradeNotFound.English, text::kBlankLine, "221 bye"}));
   EXPECT_FALSE(std::filesystem::exists(run.program.Path() / "Matrix.DLL"));
   EXPECT_EQ(server.Commands().back(), "QUIT");
 }
@@ -127,8 +145,8 @@ TEST(UpgradeDialogue, AServerThatSendsMoreThanTheSignedSizeIsCutOff) {
 
   EXPECT_FALSE(outcome.Success);
   EXPECT_NE(outcome.Reason.find("more than"), std::string::npos) << outcome.Reason;
-  EXPECT_LE(std::filesystem::file_size(run.program.Path() / "UPGRADE.ZIP"), release.archive.size());
-  EXPECT_FALSE(std::filesystem::exists(run.program.Path() / "Matrix.DLL"));
+  EXPECT_TRUE(std::filesystem::is_empty(run.program.Path() / ".kvupdate.lock"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.program.Path()), {}), 1);  // only the lock
 }
 
 TEST(UpgradeDialogue, NoServerGivesConnectionFailureAndTheIdleControls) {
@@ -140,11 +158,43 @@ TEST(UpgradeDialogue, NoServerGivesConnectionFailureAndTheIdleControls) {
   ScriptedRun run;
   const UpgradeOutcome outcome = run.Run(port);
   EXPECT_FALSE(outcome.Success);
-  EXPECT_EQ(run.page.memo, (std::vector<std::string>{text::kConnectionFailure}));
+  EXPECT_EQ(run.page.memo, (std::vector<std::string>{text::kConnectionFailure.English}));
   EXPECT_FALSE(run.page.memoVisible);
   EXPECT_TRUE(run.page.connectEnabled);
   EXPECT_FALSE(run.page.closeEnabled);
   EXPECT_EQ(run.page.connection, "Disconnected");
+}
+
+TEST(UpgradeDialogue, ASilentServerEndsTheRunAtTheTimeOutWithItsLine) {
+  const test::Release release = test::MakeRelease({{"Matrix.DLL", "m"}});
+  const struct {
+    const char* name;
+    std::function<void(ScriptedFtpServer&)> script;
+    std::vector<std::string> memo;
+  } cases[] = {
+      {"silent after the greeting",
+       [](ScriptedFtpServer& s) { s.Reply("220 hello\r\n").Command().Pause(8000ms); },
+       {"220 hello", text::kConnectionFailure.English, "The server did not answer for 1 seconds."}},
+      {"silent in the middle of the archive",
+       [&](ScriptedFtpServer& s) { UpToTheArchive(s, release).Data(AsText(release.archive).substr(0, 10)).Pause(8000ms); },
+       {text::kUpgradeNotFound.English, text::kBlankLine, "The server did not answer for 1 seconds."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedFtpServer server;
+    c.script(server);
+    server.Start();
+    ScriptedRun run;
+    const auto start = std::chrono::steady_clock::now();
+
+    const UpgradeOutcome outcome = run.Run(server.Port(), 1);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 7s);  // the server would have waited 8 s
+    EXPECT_FALSE(outcome.Success);
+    EXPECT_TRUE(outcome.Reason.starts_with("the server did not answer for 1 seconds; ")) << outcome.Reason;
+    EXPECT_EQ(run.page.memo, c.memo);
+    EXPECT_FALSE(std::filesystem::exists(run.program.Path() / "Matrix.DLL"));
+  }
 }
 
 }  // namespace

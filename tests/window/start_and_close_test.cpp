@@ -93,7 +93,7 @@ TEST_F(StartTest, CaptionsComeFromTheCatalogueAndAFewTextsAreFixed) {
       {"File1", msg::kMenuFile, nullptr},               {"Controllasottocartelle1", msg::kMenuCheckSubfolders, nullptr},
       {"Automatico1", 0, "&Internet"},                  {"SpeedButton14", 0, "I"},
       {"Label3", 0, "AntiVirus "},                      {"Label1", 0, "Karvelon"},
-      {"ConnectBTN", 0, "Connect"},                     {"ftpConnection", 0, "Disconnected"},
+      {"ConnectBTN", msg::kUpdateConnect, nullptr},     {"ftpConnection", msg::kUpdateDisconnected, nullptr},
       {"MostraKarvelon1", msg::kTrayShow, nullptr},     {"NascondiPannello1", msg::kTrayHide, nullptr},
       {"AvviaScansione2", msg::kTrayStartScan, nullptr}, {"ChiudiKarvelon1", msg::kTrayClose, nullptr},
   };

@@ -70,13 +70,21 @@ class UpdatePageTest : public WindowTest {
 
   // The window, on its update page, upgrading from 127.0.0.1:`port` with the
   // tests' release key.
-  TMain& UpdateWindow(std::uint16_t port) {
-    folder.Write("config/karvelon/KARVELON.INI",
-                 "[Update]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
+  TMain& UpdateWindow(std::uint16_t port, int language = 2) {
+    folder.Write("config/karvelon/KARVELON.INI", "[Langue]\r\nSetup=" + std::to_string(language) +
+                                                     "\r\n[Update]\r\nServer=127.0.0.1\r\nPort=" +
+                                                     std::to_string(port) + "\r\n");
     TMain& window = Window();
     Find<QTimer>("Timer1")->stop();
     Find<QTabBar>("TabSet1")->setCurrentIndex(kUpdateTab);
     return window;
+  }
+
+  // The names in the program folder, with the upgrade's lock, which stays.
+  std::set<std::string> ProgramFilesAndLock() const {
+    std::set<std::string> names = ProgramFiles();
+    names.insert(".kvupdate.lock");
+    return names;
   }
 
   // The names in the program folder.
@@ -159,13 +167,17 @@ TEST_F(UpdatePageTest, ConnectShowsACompleteUpgradeAndUnpacksIntoTheProgramFolde
   EXPECT_EQ(memo[0], "Signatures of June.");
   EXPECT_EQ(memo[1], "Restart Karvelon.");
   EXPECT_EQ(FileLines(memo), (std::vector<std::string>{"FILE: README.TXT OK", "FILE: virus.lst OK"}));
-  EXPECT_EQ(memo.back(), text::kUpgradeSuccess);
+  EXPECT_EQ(memo.back(), text::kUpgradeSuccess.English);
   EXPECT_TRUE(Find<QWidget>("Shape6")->isVisible());
   EXPECT_EQ(test::ReadFile(ProgramFolder() + "README.TXT"), readme);
   EXPECT_EQ(test::ReadFile(ProgramFolder() + "virus.lst"), list);
-  EXPECT_EQ(test::ReadFile(ProgramFolder() + "UPGRADE.ZIP"), AsText(release.archive));
-  EXPECT_EQ(test::ReadFile(ProgramFolder() + "ztl"), AsText(release.supportFile));
-  EXPECT_EQ(Find<QLabel>("ftpsizelabel")->text().toStdString(), std::to_string(release.archive.size()));
+  const std::set<std::string> files = ProgramFiles();
+  EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                          [](const std::string& name) { return name.starts_with(".kvupgrade-"); }),
+            0);
+  EXPECT_FALSE(fs::exists(ProgramFolder() + "UPGRADE.ZIP"));
+  EXPECT_EQ(Find<QLabel>("Label16")->text(), "Kilobytes:");
+  EXPECT_EQ(Find<QLabel>("ftpsizelabel")->text().toStdString(), std::to_string(release.archive.size() / 1024));
   auto* bar = Find<StepBar>("progressbar1");
   EXPECT_EQ(bar->Max(), int(release.archive.size() / 1024));
   EXPECT_EQ(bar->progress(), bar->Max());
@@ -178,8 +190,7 @@ TEST_F(UpdatePageTest, AMemberThatCannotBeUnpackedShowsTheSetupErrorBox) {
   WriteFile(server.Root() / "ztl", AsText(release.supportFile));
   WriteFile(server.Root() / "upgrade.zip", AsText(release.archive));
   UpdateWindow(server.Port());
-  std::set<std::string> unchanged = ProgramFiles();
-  unchanged.insert({"ztl", "UPGRADE.ZIP"});
+  const std::set<std::string> unchanged = ProgramFilesAndLock();
   struct Box {
     QString caption, text;
     QMessageBox::Icon icon;
@@ -194,15 +205,15 @@ TEST_F(UpdatePageTest, AMemberThatCannotBeUnpackedShowsTheSetupErrorBox) {
   Find<QPushButton>("ConnectBTN")->click();
 
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, text::kSetupErrorCaption);
-  EXPECT_EQ(boxes[0].text, text::kPackageError);
+  EXPECT_EQ(boxes[0].caption, text::kSetupErrorCaption.English);
+  EXPECT_EQ(boxes[0].text, text::kPackageError.English);
   EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
   const std::vector<std::string> memo = MemoLines();
   const std::vector<std::string> files = FileLines(memo);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0], "FILE: README.TXT OK");
-  EXPECT_TRUE(files[1].starts_with("FILE: ../outside.txterror:")) << files[1];
-  EXPECT_EQ(std::count(memo.begin(), memo.end(), text::kUpgradeSuccess), 0);
+  EXPECT_EQ(files[1], "FILE: ../outside.txt error: its name leads outside the program folder");
+  EXPECT_EQ(std::count(memo.begin(), memo.end(), text::kUpgradeSuccess.English), 0);
   // Nothing was unpacked: not the first member, not a file outside, no
   // temporary file left behind.
   EXPECT_EQ(ProgramFiles(), unchanged);
@@ -221,9 +232,44 @@ TEST_F(UpdatePageTest, NoServerShowsTheConnectionFailure) {
 
   Find<QPushButton>("ConnectBTN")->click();
 
-  EXPECT_EQ(MemoLines(), (std::vector<std::string>{text::kConnectionFailure}));
+  EXPECT_EQ(MemoLines(), (std::vector<std::string>{text::kConnectionFailure.English}));
   EXPECT_TRUE(Find<QWidget>("Shape6")->isVisible());
   ExpectIdle();
+}
+
+TEST_F(UpdatePageTest, ThePageAndItsLinesSpeakTheWindowsLanguage) {
+  std::uint16_t port = 0;
+  {
+    ScriptedFtpServer unused;
+    port = unused.Port();
+  }
+  const struct {
+    int language;
+    std::vector<QString> captions;  // Label8, Label9, Label16, ConnectBTN, Closebtn, ftpConnection
+    std::string failure;
+  } cases[] = {
+      {1, {"Aggiornamento FTP", "Stato:", "Kilobyte:", "Connetti", "Chiudi", "Disconnesso"},
+       "Connessione non riuscita."},
+      {2, {"FTP Update", "Status:", "Kilobytes:", "Connect", "Close", "Disconnected"}, "Connection failure."},
+      {4, {"FTP-Aktualisierung", "Status:", "Kilobyte:", "Verbinden", "Schließen", "Getrennt"},
+       "Verbindung fehlgeschlagen."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    if (window_) {
+      EXPECT_TRUE(window_->close());
+      window_.reset();
+    }
+    UpdateWindow(port, c.language);
+
+    Find<QPushButton>("ConnectBTN")->click();
+
+    EXPECT_EQ((std::vector<QString>{Find<QLabel>("Label8")->text(), Find<QLabel>("Label9")->text(),
+                                    Find<QLabel>("Label16")->text(), Find<QPushButton>("ConnectBTN")->text(),
+                                    Find<QPushButton>("Closebtn")->text(), Find<QLabel>("ftpConnection")->text()}),
+              c.captions);
+    EXPECT_EQ(MemoLines(), std::vector<std::string>{c.failure});
+  }
 }
 
 // How a slow download is ended: the page's Close button, or closing the window.
@@ -244,8 +290,7 @@ TEST_P(SlowDownloadTest, EndsTheRunWhileTheWindowKeepsHandlingEvents) {
   TMain& window = UpdateWindow(server.Port());
   auto* connect = Find<QPushButton>("ConnectBTN");
   auto* close = Find<QPushButton>("Closebtn");
-  std::set<std::string> unchanged = ProgramFiles();
-  unchanged.insert({"ztl", "UPGRADE.ZIP"});
+  const std::set<std::string> unchanged = ProgramFilesAndLock();
   const std::string matrix = test::ReadFile(ProgramFolder() + "Matrix.DLL");
 
   // A timer of the test's own: its ticks during the download show that the
@@ -278,9 +323,9 @@ TEST_P(SlowDownloadTest, EndsTheRunWhileTheWindowKeepsHandlingEvents) {
   EXPECT_LT(server.DataBytesSent(), release.archive.size());
   const std::vector<std::string> memo = MemoLines();
   ASSERT_GE(memo.size(), 2u);
-  EXPECT_EQ(memo[0], text::kUpgradeNotFound);
+  EXPECT_EQ(memo[0], text::kUpgradeNotFound.English);
   EXPECT_EQ(memo[1], text::kBlankLine);
-  EXPECT_EQ(std::count(memo.begin(), memo.end(), text::kUpgradeSuccess), 0);
+  EXPECT_EQ(std::count(memo.begin(), memo.end(), text::kUpgradeSuccess.English), 0);
   EXPECT_EQ(ProgramFiles(), unchanged);
   EXPECT_EQ(test::ReadFile(ProgramFolder() + "Matrix.DLL"), matrix);
   ExpectIdle();
@@ -303,6 +348,7 @@ TEST_F(UpdatePageTest, ClosingTheWindowEndsTheWholeRunNotOnlyTheCurrentWait) {
   ScriptedFtpServer server;
   PlaySlowRelease(server, release, true);
   TMain& window = UpdateWindow(server.Port());
+  const std::set<std::string> unchanged = ProgramFilesAndLock();
   int ticks = 0;
   QTimer ticker;
   ticker.setInterval(5);
@@ -322,8 +368,8 @@ TEST_F(UpdatePageTest, ClosingTheWindowEndsTheWholeRunNotOnlyTheCurrentWait) {
   EXPECT_EQ(std::count(commands.begin(), commands.end(), "RETR upgrade.zip"), 0);
   const std::vector<std::string> memo = MemoLines();
   EXPECT_EQ(std::count(memo.begin(), memo.end(), "Not to be shown."), 0);
-  EXPECT_EQ(std::count(memo.begin(), memo.end(), text::kUpgradeSuccess), 0);
-  EXPECT_FALSE(fs::exists(ProgramFolder() + "UPGRADE.ZIP"));
+  EXPECT_EQ(std::count(memo.begin(), memo.end(), text::kUpgradeSuccess.English), 0);
+  EXPECT_EQ(ProgramFiles(), unchanged);
   ExpectIdle();
 }
 

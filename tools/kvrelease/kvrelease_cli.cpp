@@ -1,6 +1,9 @@
 #include "tools/kvrelease/kvrelease_cli.h"
 
+#include <charconv>
 #include <climits>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -24,11 +27,12 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: kvrelease keygen SECRET PUBLIC\n"
-    "       kvrelease pack --key SECRET [--text FILE] -o OUTDIR FILE...\n";
+    "       kvrelease pack --key SECRET [--text FILE] [--serial N] -o OUTDIR FILE...\n";
 
 struct PackArguments {
   std::string key;
   std::optional<std::string> text;
+  std::optional<std::uint64_t> serial;
   std::string outDir;
   std::vector<std::filesystem::path> files;
 };
@@ -38,7 +42,7 @@ std::optional<PackArguments> ParsePack(std::span<const std::string> args, std::s
   PackArguments parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--key" || arg == "--text" || arg == "-o") {
+    if (arg == "--key" || arg == "--text" || arg == "--serial" || arg == "-o") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
         error = "option " + arg + " needs a value";
         return std::nullopt;
@@ -47,6 +51,15 @@ std::optional<PackArguments> ParsePack(std::span<const std::string> args, std::s
       if (arg == "--key") parsed.key = value;
       if (arg == "--text") parsed.text = value;
       if (arg == "-o") parsed.outDir = value;
+      if (arg == "--serial") {
+        std::uint64_t serial = 0;
+        const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), serial);
+        if (failed != std::errc() || end != value.data() + value.size() || serial == 0) {
+          error = "--serial needs a whole number from 1 to 18446744073709551615, not " + value;
+          return std::nullopt;
+        }
+        parsed.serial = serial;
+      }
     } else if (arg.starts_with("-") && arg != "-") {
       error = "unknown option " + arg;
       return std::nullopt;
@@ -104,6 +117,9 @@ void Pack(const PackArguments& arguments, std::FILE* out) {
   support.ExpectedSum = ByteSum(bytes);
   support.Text = text;
   support.Hash = HashBytes(bytes);
+  // Seconds grow from one release to the next, so a release packed later is
+  // newer unless told otherwise.
+  support.Serial = arguments.serial ? *arguments.serial : static_cast<std::uint64_t>(std::time(nullptr));
   const std::optional<std::vector<std::uint8_t>> signedFile = WriteSupportFile(support, key);
   ::sodium_memzero(key.data(), key.size());
   if (!signedFile) throw std::runtime_error("the support text does not fit");
@@ -111,8 +127,8 @@ void Pack(const PackArguments& arguments, std::FILE* out) {
       (folder / "ztl").string(),
       std::string_view(reinterpret_cast<const char*>(signedFile->data()), signedFile->size()));
   if (!written.Ok()) throw std::runtime_error(written.Message() + ": cannot be written");
-  std::fprintf(out, "%s: %zu bytes, %zu files\n%s: signed\n", archive.c_str(), bytes.size(),
-               arguments.files.size(), (folder / "ztl").c_str());
+  std::fprintf(out, "%s: %zu bytes, %zu files\n%s: signed, release serial %llu\n", archive.c_str(), bytes.size(),
+               arguments.files.size(), (folder / "ztl").c_str(), static_cast<unsigned long long>(support.Serial));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "controls/stepbar/step_bar.h"
 #include "ui/mainwindow/new_controls.h"
 #include "update/upgrade/update_settings.h"
+#include "update/upgrade/upgrade_texts.h"
 
 namespace kv {
 
@@ -52,19 +53,20 @@ UpdateNotebookPage::UpdateNotebookPage(const PageServices& services, const Updat
                                        QWidget* parent)
     : QWidget(parent), services_(services), updateKey_(updateKey) {
   setObjectName("update");
-  // The update page keeps its texts: they are not in the catalogue.
+  namespace text = upgrade_text;
+  const auto design = [](const UpgradeText& text) { return QString::fromLatin1(text.English); };
   image12_ = Named(new PictureBox(PictureBox::Placement::Stretched, this), "image12");
-  label8_ = NewLabel("Label8", "FTP Update", 0, image12_);
+  label8_ = NewLabel("Label8", design(text::kTitle), text::kTitle.Number, image12_);
   label8_->setFont(DesignFont("Arial", 20, true, QFont::SansSerif));
-  label9_ = NewLabel("Label9", "Status:", 0, image12_);
-  ftpConnection_ = NewLabel("ftpConnection", "Disconnected", 0, image12_);
-  label16_ = NewLabel("Label16", "Kilobytes:", 0, image12_);
+  label9_ = NewLabel("Label9", design(text::kStatus), text::kStatus.Number, image12_);
+  ftpConnection_ = NewLabel("ftpConnection", design(text::kDisconnected), text::kDisconnected.Number, image12_);
+  label16_ = NewLabel("Label16", design(text::kKilobytes), text::kKilobytes.Number, image12_);
   ftpsizelabel_ = NewLabel("ftpsizelabel", "0", 0, image12_);
   progressbar1_ = Named(new StepBar(image12_), "progressbar1");
   progressbar1_->setFixedHeight(20);
-  closebtn_ = NewButton("Closebtn", "Close", 0, image12_);
+  closebtn_ = NewButton("Closebtn", design(text::kClose), text::kClose.Number, image12_);
   closebtn_->setEnabled(false);
-  connectBTN_ = NewButton("ConnectBTN", "Connect", 0, image12_);
+  connectBTN_ = NewButton("ConnectBTN", design(text::kConnect), text::kConnect.Number, image12_);
 
   shape6_ = Named(new QWidget(image12_), "Shape6");
   shape6_->setAutoFillBackground(true);
@@ -114,6 +116,7 @@ void UpdateNotebookPage::ConnectBTNClick() {
   setup.Settings = LoadUpdateSettings(services_.SettingsFile);
   setup.ProgramFolder = services_.ProgramFolder;
   setup.PublicKey = updateKey_;
+  setup.Texts = [&catalogue = services_.Catalogue](MessageNumber number) { return catalogue.GetMessageText(number); };
   upgrade_.ConnectBTNClick(setup);
   // A run that never logged in has put its reason into the memo: it is shown
   // rather than left in a hidden control.

@@ -2,7 +2,8 @@
 // The update page (tab 4): the state of the connection to the update server,
 // the bytes of the upgrade archive received with a progress bar, the server's
 // messages (memo6, hidden until the first login), and the Connect and Close
-// buttons. Its texts are its own, not the catalogue's.
+// buttons. Its texts, and the lines the upgrade adds, come from the catalogue
+// in the window's language.
 //
 // The page is a view: the upgrade itself (update/upgrade) drives its controls
 // through the UpdatePage interface. The page owns the program's one FtpSession

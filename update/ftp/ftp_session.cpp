@@ -48,7 +48,9 @@ bool FtpSession::SendCommand(const std::string& verb, const std::optional<std::s
   int error = 0;
   if (!SendAll(control_->fd.Get(), {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()}, waiter_,
                error)) {
+    // No reply is waited for: the server never saw the command.
     Record(error);
+    return false;
   }
   return true;
 }
@@ -63,6 +65,8 @@ bool FtpSession::ReadReply() {
 bool FtpSession::FtpConnect(const std::string& host, const std::string& user, const std::string& password) {
   CloseControl();
   waiter_.ClearCancel();
+  waiter_.ClearTimedOut();
+  waiter_.SetTimeout(Timeout);
   // The waiter calls whatever OnIdle holds at the time, so a caller may also
   // change it during the session.
   waiter_.SetIdle([this] { return OnIdle ? OnIdle() : false; });
@@ -170,10 +174,25 @@ FtpFileResult FtpSession::FtpReceiveFile(const std::string& path, std::uint64_t 
     if (!writeFailed && WriteAll(file.Get(), block)) writeFailed = true;
     for (const std::uint8_t byte : block) byteSum_ += byte;
   }
-  Record(data_->stream.Error());
+  const int streamError = data_->stream.Error();
+  Record(streamError);
   // Some file systems report a failed write only when the file is closed.
   if (file.Close()) writeFailed = true;
-  return writeFailed ? FtpFileResult::WriteFailed : FtpFileResult::Received;
+  if (writeFailed) return FtpFileResult::WriteFailed;
+  return streamError != 0 ? FtpFileResult::Cut : FtpFileResult::Received;
+}
+
+FtpFileResult FtpSession::Retrieve(const std::string& name, const std::string& path, std::uint64_t sizeLimit) {
+  if (!FtpOpenData()) return FtpFileResult::Refused;
+  FtpCommand("TYPE I");
+  if (!FtpCommand("RETR " + name)) {
+    FtpCloseData();
+    return FtpFileResult::Refused;
+  }
+  FtpAcceptData();
+  const FtpFileResult result = FtpReceiveFile(path, sizeLimit);
+  FtpCloseData();
+  return result;
 }
 
 void FtpSession::FtpCloseData() {

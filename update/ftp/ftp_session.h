@@ -5,12 +5,14 @@
 // One object holds one session; its owner keeps it for the program's life.
 // All calls block the caller, and while they wait on the network the session
 // calls OnIdle, so a window keeps handling its events and its Close button can
-// call FtpCancel. There are no time-outs: a wait ends when data arrives, the
-// server closes, a call fails, or the user cancels.
+// call FtpCancel. A wait ends when data arrives, the server closes, a call
+// fails, the user cancels, or Timeout passes without progress (TimedOut()
+// then tells so).
 //
 // Order of use:
 //   FtpConnect(host, user, password)
 //   FtpCommand("CWD /") ...
+//   for each file: Retrieve(name, path, limit), which does all of this:
 //   for each transfer:
 //     FtpOpenData()                  // listen and send PORT (or PASV and connect)
 //     FtpCommand("RETR name")        // or "LIST"
@@ -25,6 +27,7 @@
 // Command lines are checked before they are sent: one that holds CR, LF or NUL,
 // or that would be longer than 128 characters with its CR LF, is not sent.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -46,6 +49,8 @@ enum class FtpFileResult {
   NotCreated,   // the file could not be created; nothing was read
   TooLarge,     // more bytes came than the limit; the transfer was stopped
   WriteFailed,  // a write to the file failed; the transfer went on to its end
+  Cut,          // the data connection failed, timed out or was cancelled before its end
+  Refused,      // Retrieve only: no data connection, or the server refused RETR; no file written
 };
 
 class FtpSession {
@@ -71,6 +76,8 @@ class FtpSession {
 
   // How the next connection is made.
   std::uint16_t Port = 21;
+  // How long any one wait may go without progress (FtpConnect takes it into use).
+  std::chrono::milliseconds Timeout = FtpWaiter::kDefaultTimeout;
   // Data connections by PASV (the client connects to the server) instead of
   // PORT (the server connects to the client), for clients behind NAT.
   bool Passive = false;
@@ -94,6 +101,11 @@ class FtpSession {
   // Copies the data connection into the file at `path` (created or emptied),
   // block by block. More than `sizeLimit` bytes stop the transfer.
   FtpFileResult FtpReceiveFile(const std::string& path, std::uint64_t sizeLimit = kNoSizeLimit);
+  // One whole binary download of the server's file `name` into `path`:
+  // FtpOpenData, TYPE I, RETR name, FtpAcceptData, FtpReceiveFile(path, sizeLimit),
+  // FtpCloseData. Refused when the data connection could not be set up or RETR
+  // was refused; `path` is then not touched.
+  FtpFileResult Retrieve(const std::string& name, const std::string& path, std::uint64_t sizeLimit = kNoSizeLimit);
   // Closes the data connection and frees its buffers. When the transfer command
   // was answered with a preliminary reply (1xx), the completion reply that the
   // server sends after the transfer is read here, so every later command is
@@ -116,6 +128,8 @@ class FtpSession {
   // The system's code of the last failed socket call; kept, never shown.
   int LastSocketError() const { return lastSocketError_; }
   bool Connected() const { return control_ != nullptr; }
+  // A wait of this session (since FtpConnect) ended because Timeout passed.
+  bool TimedOut() const { return waiter_.TimedOut(); }
 
  private:
   // One connection with its buffers; created per connection, freed with it.

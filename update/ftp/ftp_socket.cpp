@@ -31,14 +31,18 @@ sockaddr_in SocketAddress(in_addr address, std::uint16_t port) {
 }
 
 // Waits for a background name lookup, calling the idle routine meanwhile.
-// A cancelled lookup that the resolver can no longer abandon is waited for to
-// its end, since the request lives on this stack until then.
+// A lookup that is cancelled or outlives the time-out is abandoned; one that
+// the resolver can no longer abandon is waited for to its end (the resolver's
+// own time-outs end it), since the request lives on this stack until then.
 int AwaitLookup(gaicb& request, FtpWaiter& waiter, bool& cancelled) {
   gaicb* list[] = {&request};
+  const FtpWaiter::Clock::time_point deadline = waiter.Deadline();
   int status = 0;
   while ((status = ::gai_error(&request)) == EAI_INPROGRESS) {
-    if (waiter.CancelMarked() && !cancelled) {
+    const bool late = FtpWaiter::Clock::now() >= deadline;
+    if ((waiter.CancelMarked() || late) && !cancelled) {
       cancelled = true;
+      if (late) waiter.MarkTimedOut();
       if (::gai_cancel(&request) == EAI_CANCELED) return EAI_CANCELED;
     }
     waiter.IdleOnce([&](int sliceMs) {
@@ -83,7 +87,7 @@ std::optional<in_addr> ResolveIpv4(const std::string& host, FtpWaiter& waiter, i
     }
   }
   if (request.ar_result != nullptr) ::freeaddrinfo(request.ar_result);
-  if (!found) error = cancelled ? kFtpCancelError : status;
+  if (!found) error = cancelled ? (waiter.TimedOut() ? ETIMEDOUT : kFtpCancelError) : status;
   return found;
 }
 
@@ -126,6 +130,9 @@ SocketResult ListenTcp(in_addr local, std::uint16_t& port) {
 }
 
 SocketResult AcceptFrom(int listening, in_addr expectedPeer, FtpWaiter& waiter) {
+  // One deadline for the whole wait: callers that are not the server do not
+  // put it off.
+  const FtpWaiter::Clock::time_point deadline = waiter.Deadline();
   for (;;) {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
@@ -144,12 +151,16 @@ SocketResult AcceptFrom(int listening, in_addr expectedPeer, FtpWaiter& waiter) 
         result.cancelled = true;
         return result;
       }
+      if (FtpWaiter::Clock::now() >= deadline) {
+        waiter.MarkTimedOut();
+        return Failure(ETIMEDOUT);
+      }
       continue;
     }
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return Failure(errno);
     int error = 0;
-    switch (waiter.Wait(listening, POLLIN, error)) {
+    switch (waiter.Wait(listening, POLLIN, error, deadline)) {
       case FtpWaiter::Outcome::Cancelled: {
         SocketResult result = Failure(kFtpCancelError);
         result.cancelled = true;
@@ -193,15 +204,6 @@ std::optional<in_addr> LocalAddress(int fd) {
   sockaddr_in where{};
   socklen_t length = sizeof where;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &length) != 0 || where.sin_family != AF_INET) {
-    return std::nullopt;
-  }
-  return where.sin_addr;
-}
-
-std::optional<in_addr> PeerAddress(int fd) {
-  sockaddr_in where{};
-  socklen_t length = sizeof where;
-  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&where), &length) != 0 || where.sin_family != AF_INET) {
     return std::nullopt;
   }
   return where.sin_addr;

@@ -40,16 +40,16 @@ SocketResult ListenTcp(in_addr local, std::uint16_t& port);
 
 // Accepts one connection whose peer is `expectedPeer`. A connection from any
 // other address is closed at once and the wait goes on, so no third party can
-// slip its bytes into a transfer. A cancel ends the wait (the mark stays).
+// slip its bytes into a transfer. A cancel ends the wait (the mark stays), and
+// so does the waiter's time-out, counted from the call (ETIMEDOUT).
 SocketResult AcceptFrom(int listening, in_addr expectedPeer, FtpWaiter& waiter);
 
 // Sends all of `bytes`; false when the connection failed or the wait was
 // cancelled (the mark stays), with the code in `error`.
 bool SendAll(int fd, std::span<const std::uint8_t> bytes, FtpWaiter& waiter, int& error);
 
-// The local and the remote address of a connected socket.
+// The local address of a connected socket.
 std::optional<in_addr> LocalAddress(int fd);
-std::optional<in_addr> PeerAddress(int fd);
 
 // The byte source of a connected socket. A receive that may wait and finds
 // the cancel mark set is refused at once and clears the mark; a receive whose

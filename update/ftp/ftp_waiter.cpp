@@ -1,5 +1,6 @@
 #include "update/ftp/ftp_waiter.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <poll.h>
@@ -20,12 +21,15 @@ bool FtpWaiter::CallIdle() {
   return idle_ ? idle_() : false;
 }
 
-FtpWaiter::Outcome FtpWaiter::Wait(int fd, short events, int& error) {
+FtpWaiter::Outcome FtpWaiter::Wait(int fd, short events, int& error, Clock::time_point deadline) {
   bool busy = false;
   for (;;) {
     if (cancel_.load()) return Outcome::Cancelled;
+    // A slice at most, and never past the deadline.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int slice = busy || left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kPollSliceMs));
     pollfd watched{fd, events, 0};
-    const int ready = ::poll(&watched, 1, busy ? 0 : kPollSliceMs);
+    const int ready = ::poll(&watched, 1, slice);
     if (ready > 0) {
       if (watched.revents & POLLNVAL) {
         error = EBADF;
@@ -35,6 +39,11 @@ FtpWaiter::Outcome FtpWaiter::Wait(int fd, short events, int& error) {
     }
     if (ready < 0 && errno != EINTR) {
       error = errno;
+      return Outcome::Failed;
+    }
+    if (Clock::now() >= deadline) {
+      timedOut_ = true;
+      error = ETIMEDOUT;
       return Outcome::Failed;
     }
     busy = CallIdle();

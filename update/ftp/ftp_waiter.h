@@ -10,6 +10,11 @@
 //
 // The cancel mark is an atomic flag, so FtpCancel may also be called from a
 // signal handler.
+//
+// Every wait also ends on its own once the time-out has passed without the
+// socket becoming ready: a server that stops answering (or never answers)
+// fails the call instead of holding an unattended kvupdate for ever. Bytes
+// that keep coming are progress, so a slow but moving transfer is never cut.
 
 #include <atomic>
 #include <chrono>
@@ -24,8 +29,22 @@ class FtpWaiter {
   using IdleRoutine = std::function<bool()>;
 
   enum class Outcome { Ready, Cancelled, Failed };
+  using Clock = std::chrono::steady_clock;
+
+  static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
 
   void SetIdle(IdleRoutine idle) { idle_ = std::move(idle); }
+
+  // How long one wait may go without the socket becoming ready.
+  void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+  std::chrono::milliseconds Timeout() const { return timeout_; }
+  // When a wait that starts now must end.
+  Clock::time_point Deadline() const { return Clock::now() + timeout_; }
+  // A wait has ended by its time-out since the mark was last cleared.
+  bool TimedOut() const { return timedOut_; }
+  void ClearTimedOut() { timedOut_ = false; }
+  // Marks the time-out of a wait that the caller ran itself (a name lookup).
+  void MarkTimedOut() { timedOut_ = true; }
 
   void Cancel() { cancel_.store(true); }
   bool CancelMarked() const { return cancel_.load(); }
@@ -36,8 +55,10 @@ class FtpWaiter {
   // Waits until `fd` is ready for `events` (POLLIN, POLLOUT); an error or hang-up
   // of the socket also counts as ready, so the next call on it reports it. A
   // cancel mark, set before or during the wait, ends it with Cancelled and stays
-  // set. Failed carries the system's code in `error`.
-  Outcome Wait(int fd, short events, int& error);
+  // set. Failed carries the system's code in `error`: ETIMEDOUT when the
+  // deadline (by default the time-out from now) passed first.
+  Outcome Wait(int fd, short events, int& error) { return Wait(fd, events, error, Deadline()); }
+  Outcome Wait(int fd, short events, int& error, Clock::time_point deadline);
 
   // Calls the idle routine when the last call is a slice or more ago.
   void IdleWhenDue();
@@ -51,6 +72,8 @@ class FtpWaiter {
   bool CallIdle();
 
   IdleRoutine idle_;
+  std::chrono::milliseconds timeout_ = kDefaultTimeout;
+  bool timedOut_ = false;
   std::atomic<bool> cancel_{false};
   std::chrono::steady_clock::time_point lastIdle_{};
 };

@@ -27,6 +27,14 @@ std::uint32_t GetLittleEndian(const std::uint8_t* in) {
   return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
 }
 
+void PutLittleEndian64(std::uint8_t* out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint64_t GetLittleEndian64(const std::uint8_t* in) {
+  return std::uint64_t{GetLittleEndian(in)} | std::uint64_t{GetLittleEndian(in + 4)} << 32;
+}
+
 }  // namespace
 
 SupportFileCheck ReadSupportFile(std::span<const std::uint8_t> bytes, const UpdatePublicKey& key, SupportFile& file) {
@@ -42,6 +50,7 @@ SupportFileCheck ReadSupportFile(std::span<const std::uint8_t> bytes, const Upda
   const auto* text = reinterpret_cast<const char*>(bytes.data() + kSupportTextOffset);
   file.Text.assign(text, ::strnlen(text, kSupportTextSize));
   std::memcpy(file.Hash.data(), bytes.data() + kSupportHashOffset, kArchiveHashSize);
+  file.Serial = GetLittleEndian64(bytes.data() + kSupportSerialOffset);
   return SupportFileCheck::Valid;
 }
 
@@ -53,6 +62,7 @@ std::optional<std::vector<std::uint8_t>> WriteSupportFile(const SupportFile& fil
   PutLittleEndian(bytes.data() + 4, file.ExpectedSum);
   std::memcpy(bytes.data() + kSupportTextOffset, file.Text.data(), file.Text.size());
   std::memcpy(bytes.data() + kSupportHashOffset, file.Hash.data(), kArchiveHashSize);
+  PutLittleEndian64(bytes.data() + kSupportSerialOffset, file.Serial);
   ::crypto_sign_detached(bytes.data() + kSupportSignatureOffset, nullptr, bytes.data(), kSupportSignatureOffset,
                          key.data());
   return bytes;
@@ -72,14 +82,18 @@ ArchiveHash HashBytes(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<ArchiveHash> HashFile(const std::filesystem::path& path) {
-  StartSodium();
   const OpenedFile file = OpenForReading(path.string());
   if (!file.Ok()) return std::nullopt;
+  return HashOpenFile(file.File.Get());
+}
+
+std::optional<ArchiveHash> HashOpenFile(int fd) {
+  StartSodium();
   crypto_generichash_state state;
   ::crypto_generichash_init(&state, nullptr, 0, kArchiveHashSize);
   std::vector<std::uint8_t> block(65536);
   for (std::uint64_t offset = 0;;) {
-    const TransferCount read = ReadAt(file.File.Get(), offset, block);
+    const TransferCount read = ReadAt(fd, offset, block);
     if (read.Error) return std::nullopt;
     if (read.Count == 0) break;
     ::crypto_generichash_update(&state, block.data(), read.Count);

@@ -19,6 +19,10 @@ UpdateSettings LoadUpdateSettings(const std::string& settingsFile) {
   if (std::string user = profile.ReadString(kSection, "User", ""); !user.empty()) settings.User = user;
   settings.Password = profile.ReadString(kSection, "Password", kDefaultUpdatePassword);
   settings.Passive = profile.ReadBool(kSection, "Passive", false);
+  const std::int32_t timeout = profile.ReadInteger(kSection, "Timeout", kDefaultUpdateTimeout);
+  if (timeout >= 1 && static_cast<std::uint32_t>(timeout) <= kLongestUpdateTimeout) {
+    settings.TimeoutSeconds = static_cast<std::uint32_t>(timeout);
+  }
   return settings;
 }
 

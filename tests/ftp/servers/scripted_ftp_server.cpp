@@ -215,7 +215,13 @@ ScriptedFtpServer& ScriptedFtpServer::CloseData() {
 }
 
 ScriptedFtpServer& ScriptedFtpServer::Pause(std::chrono::milliseconds pause) {
-  return Add([pause](Context&) { std::this_thread::sleep_for(pause); });
+  // In short steps, so that a test that is over does not wait for the rest.
+  return Add([pause](Context& c) {
+    const auto end = std::chrono::steady_clock::now() + pause;
+    while (!c.server.stop_.load() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
 }
 
 ScriptedFtpServer& ScriptedFtpServer::CloseControl() {
