@@ -30,6 +30,8 @@ std::uint32_t ReportEntryText(const ReportEntry& entry, const StatusWords& words
   if (flags & rfCopied) word(words.Copied);
   if (flags & rfMoved) word(words.Moved);
   if (flags & rfDeleted) word(words.Deleted);
+  // The reason is a whole phrase of its own, already in the user's language.
+  if (flags & rfNotScanned) word(std::string(entry.DetailOrEmpty()));
   return flags;
 }
 

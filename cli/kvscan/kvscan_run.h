@@ -29,10 +29,12 @@ inline constexpr int kExitTrouble = 2;
 // command that Ctrl-C ended, but after an orderly end.
 inline constexpr int kExitInterrupted = 130;
 
-// Scans and returns the exit status: kExitFound when the report holds a
-// finding, kExitTrouble when the report could not be written to `out` or the
-// log file (told on stderr): a lost report must never read as a clean scan;
-// else kExitInterrupted when an interruption (interruption.h) stopped it.
+// Scans and returns the exit status: kExitTrouble when the report could not
+// be written to `out` or the log file (told on stderr): a lost report must
+// never read as a clean scan; else kExitInterrupted when an interruption
+// (interruption.h) stopped it; else kExitFound when the report holds a
+// finding; else kExitTrouble when it names something that was not scanned
+// (or not to its end), which leaves the scan no clean one; else kExitClean.
 // The progress line goes to `progressFd` when that is a terminal.
 int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd);
 

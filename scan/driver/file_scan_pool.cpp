@@ -20,6 +20,7 @@ struct FileScanPool::Worker {
     context.report = &report;
     context.programFolder = main.programFolder;
     context.tempFolder = main.tempFolder;
+    context.message = main.message;
     context.options = main.options;
     context.options.StopRequested = false;
     context.engine.database.ShareSignatures(main.engine.database);
