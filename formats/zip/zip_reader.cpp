@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,29 @@ namespace {
 // The end record is looked for in this many bytes at the end of the file, so
 // an archive comment of up to 2048 - 22 bytes is passed over.
 constexpr std::uint64_t kEndSearchSize = 2048;
+
+// The central directory is read ahead in blocks of this size: an archive of
+// tens of thousands of small entries then costs one read per block, not two
+// per entry.
+constexpr std::size_t kDirectoryBlockSize = 65536;
+
+// Reads `into` from the central directory at `pos`, through the entry's
+// block of the directory.
+bool ReadDirectory(ZipEntry& entry, std::uint64_t pos, std::span<std::uint8_t> into) {
+  std::vector<std::uint8_t>& block = entry.DirectoryBlock;
+  const bool held = pos >= entry.DirectoryBlockPos && pos - entry.DirectoryBlockPos <= block.size() &&
+                    into.size() <= block.size() - (pos - entry.DirectoryBlockPos);
+  if (!held) {
+    if (pos >= entry.ArchiveSize) return false;
+    const std::uint64_t wanted = std::max<std::uint64_t>(into.size(), kDirectoryBlockSize);
+    block.resize(static_cast<std::size_t>(std::min(wanted, entry.ArchiveSize - pos)));
+    block.resize(ReadAt(entry.Archive.Get(), pos, block).Count);
+    entry.DirectoryBlockPos = pos;
+    if (into.size() > block.size()) return false;
+  }
+  std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(pos - entry.DirectoryBlockPos), into.size(), into.begin());
+  return true;
+}
 
 std::uint32_t SignatureAt(const std::vector<std::uint8_t>& bytes, std::size_t pos) {
   return static_cast<std::uint32_t>(bytes[pos]) | static_cast<std::uint32_t>(bytes[pos + 1]) << 8 |
@@ -98,23 +122,32 @@ void PlaceDirectory(ZipEntry& entry, std::uint64_t endRecordAt) {
 // its header bytes taken as stored data.
 void ReadLocalHeader(ZipEntry& entry) {
   const std::uint64_t at = entry.Sizes.LocalHeaderOffset;
-  std::array<std::uint8_t, kZipLocalHeaderSize> bytes{};
+  // The header and the name the central directory leads us to expect, in one
+  // read; a name of another length is read on its own.
+  std::vector<std::uint8_t>& bytes = entry.LocalBlock;
+  bytes.resize(kZipLocalHeaderSize + entry.Central.NameLength);
   const TransferCount header = ReadAt(entry.Archive.Get(), at, bytes);
-  entry.Local = header.Count == bytes.size() ? DecodeLocalHeader(bytes) : ZipLocalHeader{};
-  entry.Name.assign(entry.Local.NameLength, '\0');
-  auto* name = reinterpret_cast<std::uint8_t*>(entry.Name.data());
-  if (!ReadExactlyAt(entry.Archive.Get(), at + kZipLocalHeaderSize, {name, entry.Name.size()})) {
-    entry.Name.clear();
+  const bool whole = header.Count >= kZipLocalHeaderSize;
+  entry.Local = whole ? DecodeLocalHeader(std::span(bytes).first<kZipLocalHeaderSize>()) : ZipLocalHeader{};
+  const std::size_t nameLength = entry.Local.NameLength;
+  if (whole && header.Count >= kZipLocalHeaderSize + nameLength) {
+    entry.Name.assign(bytes.begin() + kZipLocalHeaderSize, bytes.begin() + kZipLocalHeaderSize + nameLength);
+  } else {
+    entry.Name.assign(nameLength, '\0');
+    auto* name = reinterpret_cast<std::uint8_t*>(entry.Name.data());
+    if (!ReadExactlyAt(entry.Archive.Get(), at + kZipLocalHeaderSize, {name, entry.Name.size()})) {
+      entry.Name.clear();
+    }
   }
   entry.DataPos = at + kZipLocalHeaderSize + entry.Local.NameLength + entry.Local.ExtraLength;
-  if (header.Error || entry.DataPos < at) entry.DataPos = entry.ArchiveSize;
+  if ((header.Error && !whole) || entry.DataPos < at) entry.DataPos = entry.ArchiveSize;
 }
 
 // Reads the central header at DirectoryPos and the member's local header.
 void EnterMember(ZipEntry& entry) {
   entry.BytesOut = 0;
   std::array<std::uint8_t, kZipCentralHeaderSize> bytes{};
-  if (!ReadExactlyAt(entry.Archive.Get(), entry.DirectoryPos, bytes)) {
+  if (!ReadDirectory(entry, entry.DirectoryPos, bytes)) {
     entry.Status = ZipStatus::BadArchive;
     return;
   }
@@ -127,7 +160,7 @@ void EnterMember(ZipEntry& entry) {
   // the member's ZIP64 numbers. A header whose name or extra field the file
   // does not hold is as broken as one with a bad signature.
   std::vector<std::uint8_t> variable(std::size_t{entry.Central.NameLength} + entry.Central.ExtraLength);
-  if (!ReadExactlyAt(entry.Archive.Get(), entry.DirectoryPos + kZipCentralHeaderSize, variable)) {
+  if (!ReadDirectory(entry, entry.DirectoryPos + kZipCentralHeaderSize, variable)) {
     entry.Status = ZipStatus::BadArchive;
     return;
   }
@@ -207,6 +240,11 @@ void ZipClose(ZipEntry& entry) {
   entry.Name.shrink_to_fit();
   entry.CentralName.clear();
   entry.CentralName.shrink_to_fit();
+  entry.DirectoryBlock.clear();
+  entry.DirectoryBlock.shrink_to_fit();
+  entry.DirectoryBlockPos = 0;
+  entry.LocalBlock.clear();
+  entry.LocalBlock.shrink_to_fit();
   if (entry.Status == ZipStatus::Ok) entry.Status = ZipStatus::NoMoreMembers;
 }
 

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files/descriptor.h"
 #include "platform/files/file_reads.h"
@@ -97,6 +98,10 @@ struct ZipEntry {
   std::uint64_t DataPos = 0;  // file offset of the member's data
   ZipStatus Status = ZipStatus::NoMoreMembers;
   std::uint64_t BytesOut = 0;  // decoded bytes of the current member delivered so far
+  // Read-ahead of the central directory, and the local header's bytes.
+  std::vector<std::uint8_t> DirectoryBlock;
+  std::uint64_t DirectoryBlockPos = 0;
+  std::vector<std::uint8_t> LocalBlock;
 };
 
 // Opens the archive and positions `entry` on its first member; the outcome is
