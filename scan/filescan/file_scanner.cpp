@@ -116,7 +116,7 @@ bool FileScanner::ScanOpenedFile(const std::string& path, const OpenedFile& file
   return ScanSource({path, file.File.Get()}, path);
 }
 
-bool FileScanner::ScanSource(const Source& source, const std::string& displayName) {
+bool FileScanner::ScanSource(const Source& source, const std::string& displayName, bool scannedAsPlain) {
   const TopLevelBudget budget(budget_, limits_, decodedBytes_, budgetSaid_);
   context_.callbacks.Status(displayName);
   switch (kind_) {
@@ -129,7 +129,7 @@ bool FileScanner::ScanSource(const Source& source, const std::string& displayNam
       return CheckDocument(context_, std::move(document), displayName);
     }
     case FileKind::Archive:
-      return ScanArchive(source, displayName);
+      return ScanArchive(source, displayName, scannedAsPlain);
     case FileKind::Plain:
       break;
   }
@@ -171,12 +171,12 @@ bool FileScanner::ScanPlainFile(const Source& source, const std::string& display
 
   if (holdsArchive && mayHoldArchive) {
     kind_ = FileKind::Archive;
-    ScanSource(source, displayName);
+    ScanSource(source, displayName, true);
   }
   return found;
 }
 
-bool FileScanner::ScanArchive(const Source& source, const std::string& displayName) {
+bool FileScanner::ScanArchive(const Source& source, const std::string& displayName, bool scannedAsPlain) {
   OpenedFile opened = source.Open();
   if (!opened.Ok()) {
     SayCannotOpen(displayName, opened.Error);
@@ -190,7 +190,9 @@ bool FileScanner::ScanArchive(const Source& source, const std::string& displayNa
   ZipOpen(std::move(opened), entry);
   if (entry.Status != ZipStatus::Ok) {
     // Named like an archive but none (or too broken to be walked): its bytes
-    // are scanned all the same, so a renamed program is no hiding place.
+    // are scanned all the same, so a renamed program is no hiding place. A
+    // program whose "PK" mark brought it here was scanned as one already.
+    if (scannedAsPlain) return false;
     kind_ = FileKind::Plain;
     return ScanPlainFile(source, displayName, false);
   }

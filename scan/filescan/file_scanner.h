@@ -80,11 +80,13 @@ class FileScanner {
     OpenedFile Open() const;
   };
 
-  bool ScanSource(const Source& source, const std::string& displayName);
+  // `scannedAsPlain`: the file was just scanned as a program whose "PK" mark
+  // sent it on as an archive; should it be none, it is not scanned again.
+  bool ScanSource(const Source& source, const std::string& displayName, bool scannedAsPlain = false);
   // `mayHoldArchive`: a program with "PK" at bytes 30-31 is scanned again as
   // an archive (not when it is being scanned because it was no archive).
   bool ScanPlainFile(const Source& source, const std::string& displayName, bool mayHoldArchive = true);
-  bool ScanArchive(const Source& source, const std::string& displayName);
+  bool ScanArchive(const Source& source, const std::string& displayName, bool scannedAsPlain);
   // After the walk of an archive: says what the end of the walk left out.
   void SayWalkEnd(const ZipEntry& entry, const std::string& displayName);
   // One member of the archive walk; the flag is set once the archive's own

@@ -72,6 +72,19 @@ TEST(PlainFileTest, ProgramMarkedPKIsScannedAgainAsAnArchiveWhateverCheckArchive
   EXPECT_EQ(fixture.context.counters.ArchivesOpened, 1u);
 }
 
+// A program marked "PK" that holds no archive is scanned once: as a program.
+TEST(PlainFileTest, ProgramMarkedPKThatIsNoArchiveIsScannedOnce) {
+  ScanFixture fixture;
+  const std::string path = fixture.Write("FAKE.EXE", WithAt(Concat({EntryMarker(), Filler(200)}), 30, BytesOf("PK")));
+  FileScanner scanner(fixture.context);
+  ASSERT_TRUE(scanner.ClassifyExtension(path));
+
+  EXPECT_TRUE(scanner.ScanFile(path));
+  EXPECT_EQ(fixture.Lines(), (std::vector<ReportLine>{{path, kEntryVirusName, kInfectedFile}}));
+  EXPECT_EQ(fixture.context.counters.FilesScanned, 1u);
+  EXPECT_EQ(fixture.context.counters.ArchivesOpened, 0u);
+}
+
 // Refused, and named: a file that was not scanned is no clean file.
 TEST(PlainFileTest, NamesWhatIsNotARegularFileWithoutOpeningIt) {
   for (const FileKind kind : {FileKind::Plain, FileKind::Archive, FileKind::Document}) {
