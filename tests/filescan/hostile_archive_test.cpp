@@ -1,7 +1,8 @@
 // Small archives built to keep a scan busy for minutes: each must end within
 // the budget of one file, say where its work ended, and leave no temporary
-// copy behind. Built by code at a few megabytes each; the goal of ending
-// within seconds is measured in release builds (bench/), not here.
+// copy behind. Built by code at a few megabytes each, with the scanner's own
+// limits; how fast they end is a matter for a release build, not for this
+// sanitized one.
 
 #include <gtest/gtest.h>
 
