@@ -10,8 +10,8 @@ namespace {
 struct ReasonWords {
   MessageNumber Message;
   // "{}" takes the particulars where they belong in the sentence; without it
-  // they follow in parentheses. kvscan's users read these on standard error,
-  // and the first four are the lines it has always printed there.
+  // they follow in parentheses. kvscan prints these on standard error, where
+  // scripts may match the words of the folder and file lines.
   const char* English;
 };
 
