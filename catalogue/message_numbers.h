@@ -179,6 +179,27 @@ inline constexpr MessageNumber kReportNotPrinted = 454;
 // Message box of Help > Contents: no user manual could be opened.
 inline constexpr MessageNumber kManualNotOpened = 460;
 
+// Report lines of what a scan did not scan, or not to its end: the reason
+// follows the path (a system error or a number may follow in parentheses).
+inline constexpr MessageNumber kNotScannedCannotOpen = 500;
+inline constexpr MessageNumber kNotEnteredCannotOpen = 501;
+inline constexpr MessageNumber kNotEnteredTooDeep = 502;
+inline constexpr MessageNumber kNotEnteredMountedAgain = 503;
+inline constexpr MessageNumber kWalkEndedFolderMoved = 504;
+inline constexpr MessageNumber kNotScannedNotARegularFile = 505;
+inline constexpr MessageNumber kNotScannedCopyNotWritten = 506;
+inline constexpr MessageNumber kScannedInPartMemberLimit = 507;
+inline constexpr MessageNumber kScannedInPartDamagedData = 508;
+inline constexpr MessageNumber kNotScannedFileBudget = 509;
+inline constexpr MessageNumber kNotScannedUnsupportedMethod = 510;
+inline constexpr MessageNumber kNotScannedEncrypted = 511;
+inline constexpr MessageNumber kNotScannedHeaderMismatch = 512;
+inline constexpr MessageNumber kArchiveCountMismatch = 513;
+inline constexpr MessageNumber kNotScannedTooManyMembers = 514;
+inline constexpr MessageNumber kNotScannedDamagedDirectory = 515;
+inline constexpr MessageNumber kNotScannedNestedTooDeep = 516;
+inline constexpr MessageNumber kNotScannedDatabaseNotLoaded = 517;
+inline constexpr MessageNumber kScannedInPartNoMemory = 518;
 // Actions on infected files.
 inline constexpr MessageNumber kStatusTo = 530;            // "<copied> <to> <path the copy got>"
 inline constexpr MessageNumber kDeleteQuestion = 531;      // asked once before Delete; %1 the number of files
@@ -280,6 +301,12 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSetupLanguage, kSetupChooseFolder, kSetupInstall,
     kLogNotWritten, kFileNotWritten, kFileNotRead, kNotAWholeNumber, kReportNotPrinted,
     kManualNotOpened,
+    kNotScannedCannotOpen, kNotEnteredCannotOpen, kNotEnteredTooDeep, kNotEnteredMountedAgain,
+    kWalkEndedFolderMoved, kNotScannedNotARegularFile, kNotScannedCopyNotWritten,
+    kScannedInPartMemberLimit, kScannedInPartDamagedData, kNotScannedFileBudget,
+    kNotScannedUnsupportedMethod, kNotScannedEncrypted, kNotScannedHeaderMismatch,
+    kArchiveCountMismatch, kNotScannedTooManyMembers, kNotScannedDamagedDirectory,
+    kNotScannedNestedTooDeep, kNotScannedDatabaseNotLoaded, kScannedInPartNoMemory,
     kStatusTo, kDeleteQuestion, kStatusActionFailed,
     kListNotRead, kListLinesTooLong, kTempFolderNotUsed,
     kUpdateTitle, kUpdateStatus, kUpdateKilobytes, kUpdateConnect, kUpdateClose, kUpdateConnected,

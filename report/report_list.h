@@ -23,6 +23,9 @@ inline constexpr std::uint32_t ColumnMask = 0x0000FFFF;
 inline constexpr std::uint32_t rfInfectedFile = 0x00010000;
 inline constexpr std::uint32_t rfInfectedMember = 0x00020000;
 inline constexpr std::uint32_t rfInfectedArchive = 0x00040000;
+// Something the scan met and did not scan, or not to its end: `Text` names it,
+// `Detail` says why in the user's language.
+inline constexpr std::uint32_t rfNotScanned = 0x00080000;
 inline constexpr std::uint32_t rfInfectedSystemArea = 0x00100000;
 inline constexpr std::uint32_t rfCleanFailed = 0x00200000;
 inline constexpr std::uint32_t rfCleaned = 0x00400000;

@@ -35,6 +35,8 @@ std::uint32_t ReportEntryText(const ReportEntry& entry, const StatusWords& words
     word(*entry.ActionTarget);
   }
   if (entry.ActionFailed) word(words.ActionFailed);
+  // The reason is a whole phrase of its own, already in the user's language.
+  if (flags & rfNotScanned) word(std::string(entry.DetailOrEmpty()));
   return flags;
 }
 

@@ -169,17 +169,21 @@ std::string UsageText() {
          "copy or a move got); why an action failed goes to standard error, and the\n"
          "exit status is then 2.\n"
          "\n"
-         "Exit status: 0 nothing found; 1 at least one finding (an infected file,\n"
-         "member, archive or system area, or a document with automatic macros);\n"
-         "2 a usage error, a missing entry, a signature database or message catalogue\n"
-         "that cannot be read from the program folder, or a report or log file that\n"
-         "cannot be written (the reason goes to standard error; the report on standard\n"
-         "output is still complete when only the log failed); 130 the scan was\n"
+         "Exit status: 0 nothing found and everything scanned; 1 at least one finding\n"
+         "(an infected file, member, archive or system area, or a document with\n"
+         "automatic macros), even when something else was not scanned; 2 a usage\n"
+         "error, a missing entry, a signature database or message catalogue that\n"
+         "cannot be read from the program folder, a report or log file that cannot be\n"
+         "written, or, with nothing found, something that was not scanned or not to\n"
+         "its end: a file or folder that could not be read, an archive member that\n"
+         "was cut short, encrypted or damaged (the reason goes to standard error; the\n"
+         "report on standard output is still complete when only the log failed, and\n"
+         "names what was not scanned); 130 the scan was\n"
          "interrupted by SIGINT (Ctrl-C) or SIGTERM: the report so far is printed and\n"
          "no temporary file is left behind.\n"
          "\n"
          "A folder nested more than " + std::to_string(kMaxFolderDepth) + " folders below a scanned folder is not\n"
-         "entered; it is named on standard error.\n";
+         "entered; it is named on standard error and in the report.\n";
 }
 
 }  // namespace kv

@@ -51,9 +51,9 @@ const char* NotDone(InfectedFileAction action) {
   return "not cleaned";
 }
 
-bool HoldsFinding(const ReportList& report) {
+bool Holds(const ReportList& report, std::uint32_t flags) {
   for (std::size_t i = 0; i < report.size(); ++i) {
-    if (report.at(i)->Flags & kFindingFlags) return true;
+    if (report.at(i)->Flags & flags) return true;
   }
   return false;
 }
@@ -154,7 +154,9 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
     if (!allDone) return kExitTrouble;
   }
   if (Interrupted()) return kExitInterrupted;
-  return HoldsFinding(report) ? kExitFound : kExitClean;
+  // A finding wins; a scan that left something out is no clean scan.
+  if (Holds(report, kFindingFlags)) return kExitFound;
+  return Holds(report, ReportFlags::rfNotScanned) ? kExitTrouble : kExitClean;
 }
 
 }  // namespace kv

@@ -39,10 +39,12 @@ inline constexpr int kExitTrouble = 2;
 // command that Ctrl-C ended, but after an orderly end.
 inline constexpr int kExitInterrupted = 130;
 
-// Scans and returns the exit status: kExitFound when the report holds a
-// finding, kExitTrouble when the report could not be written to `out` or the
-// log file (told on stderr): a lost report must never read as a clean scan;
-// else kExitInterrupted when an interruption (interruption.h) stopped it.
+// Scans and returns the exit status: kExitTrouble when the report could not
+// be written to `out` or the log file (told on stderr): a lost report must
+// never read as a clean scan; else kExitInterrupted when an interruption
+// (interruption.h) stopped it; else kExitFound when the report holds a
+// finding; else kExitTrouble when it names something that was not scanned
+// (or not to its end), which leaves the scan no clean one; else kExitClean.
 // An action, when one is set, runs after a scan that was not interrupted
 // (and after the log is written, which keeps the scan's report): one line per
 // file it acted upon follows the report on `out`, the entry's line as the

@@ -23,33 +23,51 @@ namespace {
 // The input buffer keeps 16 bytes of slack after the largest block.
 constexpr std::size_t kInputSlack = 16;
 
-// The member's compressed bytes, read block by block.
+// The progress bar counts in 32 bits; a larger member shows as full early.
+std::uint32_t ProgressSize(std::uint64_t size) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The member's compressed bytes, read block by block, each block taken from
+// the shared budget first.
 class CompressedInput {
  public:
   CompressedInput(const ZipEntry& entry, std::uint64_t compressedSize, std::size_t blockSize)
-      : fd_(entry.Archive.Get()), block_(blockSize), pos_(entry.DataPos) {
+      : fd_(entry.Archive.Get()), block_(blockSize), pos_(entry.DataPos), budget_(entry.Budget) {
     const std::uint64_t inFile = entry.ArchiveSize > pos_ ? entry.ArchiveSize - pos_ : 0;
     remaining_ = std::min(compressedSize, inFile);
   }
 
   // Reads the next block, of at most `room` bytes, into `buffer` and returns
   // its length; 0 once the member's bytes are used up. A short read (the file
-  // changed under us, or an I/O error) ends the input.
+  // changed under us, or an I/O error) ends the input, and so does a budget
+  // that allows less than the block (Limited then says so).
   std::size_t Refill(std::uint8_t* buffer, std::size_t room) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, std::min(room, block_)));
+    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, std::min(room, block_)));
+    if (budget_ != nullptr && want > 0) {
+      const auto granted = static_cast<std::size_t>(budget_->TakeRead(want));
+      if (granted < want) {
+        limited_ = true;
+        remaining_ = granted;
+        want = granted;
+      }
+    }
     const std::size_t got = ReadAt(fd_, pos_, {buffer, want}).Count;
     pos_ += got;
-    remaining_ = got == want ? remaining_ - got : 0;
+    remaining_ = got == want && !limited_ ? remaining_ - got : 0;
     return got;
   }
 
   bool Exhausted() const { return remaining_ == 0; }
+  bool Limited() const { return limited_; }
 
  private:
   int fd_;
   std::size_t block_;
   std::uint64_t pos_;
+  ZipOutputBudget* budget_;
   std::uint64_t remaining_ = 0;
+  bool limited_ = false;
 };
 
 // Hands decoded windows to the hook, applying the member limit and the shared
@@ -76,12 +94,12 @@ class WindowDelivery {
     window.Offset = entry_.BytesOut;
     window.First = first_;
     window.Last = last && !cut;
-    window.UncompressedSize = entry_.Central.UncompressedSize;
+    window.UncompressedSize = entry_.Sizes.UncompressedSize;
     first_ = false;
     entry_.BytesOut += allowed;
 
     const bool goOn = hook_.FlushWindow(window);
-    if (entry_.Progress) entry_.Progress(entry_.BytesOut, entry_.Central.UncompressedSize);
+    if (entry_.Progress) entry_.Progress(entry_.BytesOut, ProgressSize(entry_.Sizes.UncompressedSize));
     if (entry_.Pump) entry_.Pump();
     if (cut) return ZipExtractResult::Limit;
     return goOn ? ZipExtractResult::Ok : ZipExtractResult::Stopped;
@@ -95,7 +113,8 @@ class WindowDelivery {
 };
 
 // A stored member: the bytes read are the decoded bytes, collected into full
-// windows. A member cut short by the end of the file delivers what is there.
+// windows. A member cut short by the end of the file delivers what is there;
+// one cut short by the budget delivers what was read and reports the limit.
 ZipExtractResult CopyStored(CompressedInput& input, WindowDelivery& delivery, std::uint8_t* window,
                             std::size_t windowSize) {
   std::size_t filled = 0;
@@ -104,11 +123,14 @@ ZipExtractResult CopyStored(CompressedInput& input, WindowDelivery& delivery, st
     const std::size_t count = input.Refill(window + filled, windowSize - filled);
     filled += count;
     any = any || count > 0;
-    if (!any) return ZipExtractResult::NoInput;
-    const bool last = input.Exhausted();
-    if (filled < windowSize && !last) continue;
-    const ZipExtractResult status = delivery.Deliver(filled, last);
-    if (status != ZipExtractResult::Ok || last) return status;
+    if (!any) return input.Limited() ? ZipExtractResult::Limit : ZipExtractResult::NoInput;
+    const bool ended = input.Exhausted();
+    if (filled < windowSize && !ended) continue;
+    if (filled > 0 || !input.Limited()) {
+      const ZipExtractResult status = delivery.Deliver(filled, ended && !input.Limited());
+      if (status != ZipExtractResult::Ok) return status;
+    }
+    if (ended) return input.Limited() ? ZipExtractResult::Limit : ZipExtractResult::Ok;
     filled = 0;
   }
 }
@@ -119,7 +141,7 @@ ZipExtractResult Inflate(InflaterKind kind, CompressedInput& input, WindowDelive
                          std::uint8_t* inputBuffer, std::size_t inputRoom, std::uint8_t* window,
                          std::size_t windowSize) {
   const std::size_t first = input.Refill(inputBuffer, inputRoom);
-  if (first == 0) return ZipExtractResult::NoInput;
+  if (first == 0) return input.Limited() ? ZipExtractResult::Limit : ZipExtractResult::NoInput;
   const std::unique_ptr<RawInflater> inflater = MakeRawInflater(kind);
   if (!inflater) return ZipExtractResult::NoMemory;
   inflater->SetInput(inputBuffer, first);
@@ -142,7 +164,7 @@ ZipExtractResult Inflate(InflaterKind kind, CompressedInput& input, WindowDelive
     if (rc == InflateStatus::End) return delivery.Deliver(filled, true);
     if (inflater->InputLeft() == 0) {
       const std::size_t count = input.Refill(inputBuffer, inputRoom);
-      if (count == 0) return ZipExtractResult::Truncated;
+      if (count == 0) return input.Limited() ? ZipExtractResult::Limit : ZipExtractResult::Truncated;
       inflater->SetInput(inputBuffer, count);
     } else if (inflater->InputLeft() == inBefore && written == 0) {
       // Input left, room left, nothing done: the decoder cannot go on.
@@ -158,19 +180,21 @@ std::size_t UsableSize(std::size_t size) {
 
 ZipExtractResult Decode(ZipEntry& entry, ZipWindowHook& hook) {
   entry.BytesOut = 0;
+  // Sizes of 2 GiB and more (and the ZIP64 numbers behind the 32-bit marker)
+  // are read like any other; the member limit and the budget bound the work.
+  // A member with nothing to read costs no buffers: an archive of many empty
+  // entries must cost little per entry.
+  const std::uint64_t compressedSize = entry.Sizes.CompressedSize;
+  if (entry.Status != ZipStatus::Ok || !entry.Archive.IsOpen() || compressedSize == 0 ||
+      entry.DataPos >= entry.ArchiveSize) {
+    return ZipExtractResult::NoInput;
+  }
   const std::size_t inputRoom = UsableSize(entry.InputBlockSize);
   const std::size_t windowSize = UsableSize(entry.WindowSize);
   const std::unique_ptr<std::uint8_t[]> inputBuffer(new (std::nothrow) std::uint8_t[inputRoom + kInputSlack]);
   // Zeroed, so bytes past a short first window are defined.
   const std::unique_ptr<std::uint8_t[]> window(new (std::nothrow) std::uint8_t[windowSize]());
   if (!inputBuffer || !window) return ZipExtractResult::NoBuffer;
-  if (entry.Status != ZipStatus::Ok || !entry.Archive.IsOpen()) return ZipExtractResult::NoInput;
-  // The size is taken as a signed 32-bit number: 0 and sizes from 2 GiB up
-  // (the ZIP64 marker among them) give nothing to read.
-  const std::uint32_t compressedSize = entry.Central.CompressedSize;
-  if (compressedSize == 0 || compressedSize > static_cast<std::uint32_t>(INT32_MAX)) {
-    return ZipExtractResult::NoInput;
-  }
   CompressedInput input(entry, compressedSize, inputRoom);
   WindowDelivery delivery(entry, hook, window.get());
   if (entry.Local.Method == 0) return CopyStored(input, delivery, window.get(), windowSize);

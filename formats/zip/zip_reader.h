@@ -15,13 +15,18 @@
 //
 // Everything read from the archive is untrusted. Member names are only
 // reported, never turned into paths here; offsets and sizes are checked
-// against the file before use; a walk ends after at most as many steps as the
-// end record promises, and each step moves forward through the directory.
+// against the file before use. The walk follows the central directory by its
+// size, as the end record (or the ZIP64 end record) gives it: each step moves
+// forward through the directory and the walk ends at its end, whatever the
+// member count says. Where the count disagrees, ZipCountAgrees says so once
+// the walk is over, so that the caller can tell the user: an archive that
+// hides members from readers that trust the count is no clean archive.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files/descriptor.h"
 #include "platform/files/file_reads.h"
@@ -78,15 +83,26 @@ struct ZipEntry {
 
   // The reader's state.
   std::string Name;  // the current member's name as stored after its local header
+  std::string CentralName;  // the same name as the central directory gives it
   Descriptor Archive;  // the open archive file
   std::uint64_t ArchiveSize = 0;
-  ZipEndRecord EndRecord;  // EntriesOnDisk counts the members still to visit
+  ZipEndRecord EndRecord;  // EntriesOnDisk counts down as members are visited
+  std::uint64_t PromisedMembers = 0;  // the members the end record counts (ZIP64: its own count)
+  std::uint64_t MembersVisited = 0;   // central headers read so far
   std::uint64_t DirectoryPos = 0;  // file offset of the current central header
+  std::uint64_t DirectoryEnd = 0;  // where the central directory ends
   ZipCentralHeader Central;
+  // The current member's sizes and local header offset: the central header's,
+  // or the 64-bit numbers of its ZIP64 extra field where it defers to them.
+  ZipMemberNumbers Sizes;
   ZipLocalHeader Local;
   std::uint64_t DataPos = 0;  // file offset of the member's data
   ZipStatus Status = ZipStatus::NoMoreMembers;
   std::uint64_t BytesOut = 0;  // decoded bytes of the current member delivered so far
+  // Read-ahead of the central directory, and the local header's bytes.
+  std::vector<std::uint8_t> DirectoryBlock;
+  std::uint64_t DirectoryBlockPos = 0;
+  std::vector<std::uint8_t> LocalBlock;
 };
 
 // Opens the archive and positions `entry` on its first member; the outcome is
@@ -104,5 +120,14 @@ ZipExtractResult ZipExtract(ZipEntry& entry, ZipWindowHook& hook);
 
 // Closes the archive. Safe to call more than once; the destructor calls it too.
 void ZipClose(ZipEntry& entry);
+
+// Whether the current member's local header is one and gives the method and
+// the name that the central directory gives. A member whose headers disagree
+// would be decoded by one reader as one thing and by another as another.
+bool ZipHeadersAgree(const ZipEntry& entry);
+
+// Whether the members the walk visited are as many as the end record counts;
+// meaningful once ZipNext has reported NoMoreMembers.
+bool ZipCountAgrees(const ZipEntry& entry);
 
 }  // namespace kv

@@ -29,11 +29,12 @@ struct ZipWindow {
   // ends with a window of what is left, empty when the output filled the last
   // full window. A member that is cut, stopped or broken has no Last window.
   bool Last = false;
-  // The member's size as the central directory gives it. Nothing checks it
+  // The member's size as the central directory gives it (ZIP64 numbers
+  // included). Nothing checks it
   // against the decoded bytes: a member may deliver more or fewer. The
   // scanner's end-of-member match is the window where Offset + Count reaches
   // this size, which a member whose sizes disagree never has.
-  std::uint32_t UncompressedSize = 0;
+  std::uint64_t UncompressedSize = 0;
 };
 
 // The window hook. One object serves one member or a whole archive; the reader

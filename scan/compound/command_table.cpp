@@ -103,4 +103,24 @@ std::optional<MacroNameEntries> FindMacroNameEntries(std::span<const std::uint8_
   return std::nullopt;
 }
 
+MacroNameIndex::MacroNameIndex(std::span<const std::uint8_t> table, const CommandTableLayout& layout) {
+  if (!layout.NameListA || !layout.NameListB) return;
+  std::size_t a = *layout.NameListA;
+  std::size_t b = *layout.NameListB;
+  for (std::uint32_t i = 0; i < layout.MacroCount; ++i) {
+    const auto entryA = EntryAt(table, a, 0);
+    const auto entryB = EntryAt(table, b, 1);
+    if (!entryA || !entryB) return;
+    entries_.try_emplace(LoadLe16(table, b), MacroNameEntries{*entryA, *entryB});
+    a += 3u + entryA->Length;
+    b += 4u + entryB->Length;
+  }
+}
+
+std::optional<MacroNameEntries> MacroNameIndex::Find(std::uint16_t nameId) const {
+  const auto found = entries_.find(nameId);
+  if (found == entries_.end()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace kv

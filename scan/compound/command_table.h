@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_map>
 
 namespace kv {
 
@@ -62,5 +63,21 @@ struct MacroNameEntries {
 std::optional<MacroNameEntries> FindMacroNameEntries(std::span<const std::uint8_t> table,
                                                      const CommandTableLayout& layout,
                                                      std::uint16_t nameId);
+
+// FindMacroNameEntries for every id at once: both lists are walked in step
+// once, and each id keeps its first entry, as the search for it would find.
+// A document lists as many names as it has macros, so looking each macro's
+// name up by its own walk costs the square of that count: minutes for a
+// small hostile document of 65,535 macros.
+class MacroNameIndex {
+ public:
+  MacroNameIndex() = default;
+  MacroNameIndex(std::span<const std::uint8_t> table, const CommandTableLayout& layout);
+
+  std::optional<MacroNameEntries> Find(std::uint16_t nameId) const;
+
+ private:
+  std::unordered_map<std::uint16_t, MacroNameEntries> entries_;
+};
 
 }  // namespace kv

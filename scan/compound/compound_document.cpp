@@ -65,7 +65,9 @@ void CompoundDocument::CloseWordDocument() {
   table_ = {};
   tableLoaded_ = false;
   layout_ = {};
+  names_ = {};
   currentDescriptor_ = 0;
+  macroNumber_ = 0;
   currentNameA_.reset();
   currentNameB_.reset();
   streamSector_ = 0;
@@ -103,7 +105,9 @@ DocumentStatus CompoundDocument::ReadWordDocument() {
   const auto layout = ParseCommandTable(table_);
   if (!layout) return DocumentStatus::NotWordDocument;
   layout_ = *layout;
+  names_ = MacroNameIndex(table_, layout_);
   currentDescriptor_ = layout_.FirstDescriptor;
+  macroNumber_ = 0;
   tableLoaded_ = true;
   return DocumentStatus::Opened;
 }
@@ -208,8 +212,13 @@ std::size_t CompoundDocument::WriteStream(std::span<const std::uint8_t> data) {
 
 NextMacroResult CompoundDocument::NextMacro() {
   if (!tableLoaded_) return NextMacroResult::NoNextMacro;
+  // The walk ends at the document's own count: marked descriptors beyond it
+  // are no macros of the document, and a table that holds more of them than
+  // it counts must not make the walk longer than the count promised.
+  if (macroNumber_ + 1 >= layout_.MacroCount) return NextMacroResult::NoNextMacro;
   const auto next = NextMacroDescriptor(table_, currentDescriptor_);
   if (!next) return NextMacroResult::NoNextMacro;
+  ++macroNumber_;
   currentDescriptor_ = *next;
   currentNameA_.reset();
   currentNameB_.reset();
@@ -220,7 +229,7 @@ void CompoundDocument::FindMacroNames() {
   currentNameA_.reset();
   currentNameB_.reset();
   if (!tableLoaded_) return;
-  const auto entries = FindMacroNameEntries(table_, layout_, CurrentMacro().NameId);
+  const auto entries = names_.Find(CurrentMacro().NameId);
   if (!entries) return;
   currentNameA_ = entries->A;
   currentNameB_ = entries->B;

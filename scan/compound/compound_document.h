@@ -64,6 +64,8 @@ class CompoundDocument {
   // File offset of a byte of the stream; nothing when the chain cannot reach it.
   std::optional<std::uint64_t> MapStreamOffset(std::uint64_t offset);
 
+  // Moves to the next macro descriptor; the walk ends after as many macros as
+  // the command table counts, whatever follows them.
   NextMacroResult NextMacro();
   // Looks up the current macro's entries in both name lists (CurrentNameA/B).
   void FindMacroNames();
@@ -131,7 +133,9 @@ class CompoundDocument {
   std::vector<std::uint8_t> table_;  // exactly TableLength bytes
   bool tableLoaded_ = false;          // status Opened was reached
   CommandTableLayout layout_;
+  MacroNameIndex names_;              // built once per table
   std::size_t currentDescriptor_ = 0;
+  std::uint32_t macroNumber_ = 0;     // of the current descriptor, from 0
   std::optional<NameListEntry> currentNameA_;
   std::optional<NameListEntry> currentNameB_;
 

@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "catalogue/message_catalogue.h"
 #include "engine/scan_engine.h"
+#include "scan/context/not_scanned.h"
 #include "scan/context/scan_options.h"
 #include "report/log_file.h"
 #include "report/report_list.h"
@@ -32,9 +34,10 @@ struct ScanCallbacks {
   // After every decoded window of an archive member: bytes out so far and the
   // member's size, for the window's progress bar.
   std::function<void(std::uint64_t bytesOut, std::uint32_t memberSize)> ArchiveProgress;
-  // Something the scan would have looked at and did not, and why: a folder
-  // the walk did not enter (nested too deep, or reached again below itself),
-  // an archive member whose temporary copy could not be written. Without a
+  // Something the scan would have looked at and did not, and why in English
+  // (not_scanned.h): a folder the walk did not enter, a file that would not
+  // open, an archive member that was not scanned or cut short. The report
+  // gets a line of its own for it as well (SayNotScanned). Without a
   // listener the line goes to standard error: nothing is passed over unsaid.
   // Called on the scanning thread, which with several workers is not the
   // caller's.
@@ -70,6 +73,10 @@ struct ScanContext {
   // member is scanned, and outside a scanned resource.
   std::optional<ScannedFileOrigin> scannedFile;
   ScanCallbacks callbacks;
+  // The catalogue's texts for the report lines of what was not scanned; when
+  // empty (tests, tools) those lines give the English reason. Read on the
+  // scanning threads: it must be safe to call from several at once.
+  MessageLookup message;
   // Held for one resource entry by the scan driver.
   std::array<std::uint8_t, kEngineBufferSize> engineBuffer{};
 };
@@ -83,5 +90,11 @@ inline void ReportFinding(ScanContext& context, const std::string& text, const s
   // A member line names what is inside the file, not the file.
   if ((flags & ReportFlags::rfInfectedMember) == 0) entry.Origin = context.scannedFile;
 }
+// Says that `path` was not scanned, or not to its end: a report line
+// (rfNotScanned, the reason in the user's language as its detail) and the
+// English reason through the callbacks. `particulars` (a system error, a
+// number) follow the reason.
+void SayNotScanned(ScanContext& context, const std::string& path, NotScannedReason reason,
+                   const std::string& particulars = {});
 
 }  // namespace kv

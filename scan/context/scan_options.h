@@ -34,7 +34,12 @@ struct ScanCounters {
   std::uint32_t FilesScanned = 0;
   std::uint32_t InfectedFound = 0;
   std::uint32_t ArchivesOpened = 0;
+  // The entry was not scanned at all: its signature database would not load.
+  // Its report holds the error instead of a summary.
+  bool DatabaseNotLoaded = false;
 
+  // Adds the counts (a worker's, an entry's into the totals); the flag is the
+  // entry's own and stays.
   ScanCounters& operator+=(const ScanCounters& other) {
     FilesSeen += other.FilesSeen;
     FilesScanned += other.FilesScanned;

@@ -21,6 +21,7 @@ struct FileScanPool::Worker {
     context.programFolder = main.programFolder;
     context.tempFolder = main.tempFolder;
     context.resource = main.resource;
+    context.message = main.message;
     context.options = main.options;
     context.options.StopRequested = false;
     context.engine.database.ShareSignatures(main.engine.database);

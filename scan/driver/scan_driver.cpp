@@ -22,6 +22,16 @@ std::string WithoutTrailingSlash(std::string path) {
 // The name no longer leads to what the listing showed (it went, or became a
 // link or something other than a file) or never led to a regular file: no
 // line for that, as for any file that is not one.
+// Why a database did not load, in the words kvscan uses before a scan.
+std::string LoadProblem(LoadResult result) {
+  switch (result) {
+    case LoadResult::Ok: return {};
+    case LoadResult::CannotOpen: return "Matrix.DLL or Virus.seq cannot be opened";
+    case LoadResult::Truncated: return "a database file is shorter than its header says";
+    default: return "tbl02.dir or tbl02 is missing, or there is not enough memory";
+  }
+}
+
 bool IsGoneOrNotAFile(std::error_code error) {
   return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
          error == std::errc::too_many_symbolic_link_levels || error == std::errc::is_a_directory ||
@@ -31,7 +41,10 @@ bool IsGoneOrNotAFile(std::error_code error) {
 }  // namespace
 
 ScanDriver::ScanDriver(ScanContext& context, FileScanner& scanner, ScanDriverSetup setup)
-    : context_(context), scanner_(scanner), setup_(std::move(setup)) {}
+    : context_(context), scanner_(scanner), setup_(std::move(setup)) {
+  // The report lines of what was not scanned speak the catalogue's language.
+  if (setup_.Message && !context_.message) context_.message = setup_.Message;
+}
 
 std::string ScanDriver::Message(MessageNumber number) const { return setup_.Message ? setup_.Message(number) : std::string(); }
 
@@ -42,12 +55,17 @@ void ScanDriver::ScanResource(const std::string& path) {
   options.ScanRunning = true;
   context_.counters = {};
 
-  if (database.LoadSignatures(context_.programFolder) != LoadResult::Ok) {
+  // A database that will not load (an upgrade renaming its files, a disk
+  // failing) is no clean entry: the entry gets the error instead of a
+  // summary of zeros.
+  if (const LoadResult loaded = database.LoadSignatures(context_.programFolder); loaded != LoadResult::Ok) {
+    SayDatabaseNotLoaded(path, LoadProblem(loaded));
     options.ScanRunning = false;
     return;
   }
   if (!database.OpenMacroNameFile(context_.programFolder)) {
     database.FreeSignatures();
+    SayDatabaseNotLoaded(path, "tbl02.nam cannot be opened");
     options.ScanRunning = false;
     return;
   }
@@ -77,8 +95,12 @@ void ScanDriver::ScanEntry(const std::string& path) {
     const OpenedFile file = OpenForReading(path);
     if (file.Ok()) {
       scanner_.ScanOpenedFile(path, file);
+    } else if (file.Error == std::errc::invalid_argument) {
+      // Named by the user, so its not being scanned is said: a FIFO, socket
+      // or device is never opened for reading (it could block or consume).
+      SayNotScanned(context_, path, NotScannedReason::NotARegularFile);
     } else {
-      SayNotOpened(path, file.Error, "not scanned");
+      SayNotOpened(path, file.Error, NotScannedReason::CannotOpen);
     }
     return;
   }
@@ -101,16 +123,15 @@ void ScanDriver::WalkFolder(const std::string& folder) {
   std::string path = folder;
   const FolderStack::PushResult entered =
       stack.Push(OpenFolder(AT_FDCWD, WithoutTrailingSlash(folder), true), path.size());
-  if (entered == FolderStack::PushResult::CannotList) SayNotOpened(folder, stack.ListError(), "not entered");
+  if (entered == FolderStack::PushResult::CannotList) {
+    SayNotOpened(folder, stack.ListError(), NotScannedReason::CannotEnter);
+  }
   if (entered != FolderStack::PushResult::Entered) return;
   while (!stack.Empty()) {
     FolderLevel& level = stack.Current();
     if (level.Next == level.Entries.size()) {
       const std::size_t leftLength = level.PathLength;
-      if (!stack.Pop()) {
-        context_.callbacks.PassOver(path.substr(0, leftLength),
-                                    "the folder above it was moved while it was walked; the walk ends here");
-      }
+      if (!stack.Pop()) SayNotScanned(context_, path.substr(0, leftLength), NotScannedReason::FolderMoved);
       continue;
     }
     const FolderEntry& entry = level.Entries[level.Next++];
@@ -143,29 +164,35 @@ void ScanDriver::WalkFolder(const std::string& folder) {
 
 void ScanDriver::EnterFolder(FolderStack& stack, const std::string& name, const std::string& path) {
   if (stack.Depth() >= setup_.MaxFolderDepth) {
-    context_.callbacks.PassOver(path, "not entered: more than " + std::to_string(setup_.MaxFolderDepth) +
-                                          " folders below the scanned folder");
+    SayNotScanned(context_, path, NotScannedReason::FolderTooDeep, std::to_string(setup_.MaxFolderDepth));
     return;
   }
   const int parentFd = stack.Current().Folder.Get();
   switch (stack.Push(OpenFolder(parentFd, name, false), path.size())) {
     case FolderStack::PushResult::Entered: break;
     case FolderStack::PushResult::AlreadyEntered:
-      context_.callbacks.PassOver(path, "not entered: it is a folder above it, mounted again below itself");
+      SayNotScanned(context_, path, NotScannedReason::FolderMountedAgain);
       break;
-    case FolderStack::PushResult::CannotList: SayNotOpened(path, stack.ListError(), "not entered"); break;
+    case FolderStack::PushResult::CannotList:
+      SayNotOpened(path, stack.ListError(), NotScannedReason::CannotEnter);
+      break;
   }
 }
 
-void ScanDriver::SayNotOpened(const std::string& path, std::error_code error, const char* what) {
-  if (!IsGoneOrNotAFile(error)) context_.callbacks.PassOver(path, std::string(what) + ": " + error.message());
+void ScanDriver::SayNotOpened(const std::string& path, std::error_code error, NotScannedReason reason) {
+  if (!IsGoneOrNotAFile(error)) SayNotScanned(context_, path, reason, error.message());
+}
+
+void ScanDriver::SayDatabaseNotLoaded(const std::string& path, const std::string& problem) {
+  context_.counters.DatabaseNotLoaded = true;
+  SayNotScanned(context_, path, NotScannedReason::DatabaseNotLoaded, context_.programFolder + ": " + problem);
 }
 
 void ScanDriver::ScanFoundFile(int folderFd, const std::string& name, const std::string& path, bool throughLink) {
   ++context_.counters.FilesSeen;
   if (!scanner_.ClassifyExtension(name)) return;
   OpenedFile file = OpenForReadingAt(folderFd, name, throughLink);
-  if (!file.Ok()) SayNotOpened(path, file.Error, "not scanned");
+  if (!file.Ok()) SayNotOpened(path, file.Error, NotScannedReason::CannotOpen);
   if (pool_ == nullptr && file.Ok()) {
     scanner_.ScanOpenedFile(path, file);
     return;

@@ -6,8 +6,9 @@
 // ScanResource, for each entry:
 //   - clears StopRequested and the counters, sets ScanRunning;
 //   - loads the signature database and opens the macro name file "tbl02.nam"
-//     from the program folder (either failing ends the entry at once, silently,
-//     with all counters 0);
+//     from the program folder (either failing ends the entry at once: the
+//     report names the entry as not scanned, and the counters say
+//     DatabaseNotLoaded, so that no summary of zeros passes for a clean scan);
 //   - asks the resident scanner to hold off (DriverHold);
 //   - puts the match window on the engine buffer;
 //   - a file entry (no trailing "/") is counted and scanned whatever its
@@ -26,8 +27,9 @@
 // (folder_stack.h), so a path of any length is scanned and reported whole. It
 // goes at most MaxFolderDepth folders below the entry; a deeper folder, and a
 // folder met again below itself (a bind mount of a parent), is not entered
-// and is said through ScanCallbacks::PassedOver, as is a file or folder that
-// cannot be opened (no access, an I/O error).
+// and is said (SayNotScanned: a report line and ScanCallbacks::PassedOver),
+// as is a file or folder that cannot be opened (no access, an I/O error), and
+// a file entry that is a FIFO, socket or device.
 //
 // With Workers above 1 the files of a folder entry are scanned by that many
 // threads (file_scan_pool.h) while the walk stays on the calling thread; the
@@ -83,9 +85,10 @@ class ScanDriver {
   void EnterFolder(FolderStack& stack, const std::string& name, const std::string& path);
   // Counts the file `name` of the open folder and scans it if the filter takes it.
   void ScanFoundFile(int folderFd, const std::string& name, const std::string& path, bool throughLink);
-  // Says through the callbacks that `path` could not be opened (`what`: "not
-  // scanned", "not entered"), unless it merely went or is no file or folder.
-  void SayNotOpened(const std::string& path, std::error_code error, const char* what);
+  // Says that `path` could not be opened (a file: CannotOpen, a folder:
+  // CannotEnter), unless it merely went or is no file or folder.
+  void SayNotOpened(const std::string& path, std::error_code error, NotScannedReason reason);
+  void SayDatabaseNotLoaded(const std::string& path, const std::string& problem);
   std::string Message(MessageNumber number) const;
 
   ScanContext& context_;

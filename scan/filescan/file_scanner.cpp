@@ -27,6 +27,13 @@ constexpr std::uint16_t kArchiveMarkPK = 'P' | ('K' << 8);
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
 
+// A limit as the user reads it.
+std::string SizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
+  if (bytes % kMebibyte == 0) return std::to_string(bytes / kMebibyte) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 std::uint32_t ClampedSize(std::uint64_t size) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
 }
@@ -35,11 +42,16 @@ std::uint32_t ClampedSize(std::uint64_t size) {
 // (and the rescan of a program as an archive) share the one already there.
 class TopLevelBudget {
  public:
-  TopLevelBudget(ZipOutputBudget*& active, std::uint64_t total, std::uint64_t& decodedBytes)
-      : active_(active), budget_(total), total_(total), decodedBytes_(decodedBytes) {
+  TopLevelBudget(ZipOutputBudget*& active, const ArchiveLimits& limits, std::uint64_t& decodedBytes,
+                 bool& budgetSaid)
+      : active_(active),
+        budget_(limits.FileBudget, limits.ReadBudget, limits.VisitBudget),
+        total_(limits.FileBudget),
+        decodedBytes_(decodedBytes) {
     if (active_ == nullptr) {
       active_ = &budget_;
       owner_ = true;
+      budgetSaid = false;
     }
   }
   ~TopLevelBudget() {
@@ -117,14 +129,20 @@ bool FileScanner::ScanOpenedFile(const std::string& path, const OpenedFile& file
   return ScanSource({path, file.File.Get()}, path);
 }
 
-bool FileScanner::ScanSource(const Source& source, const std::string& displayName) {
-  const TopLevelBudget budget(budget_, limits_.FileBudget, decodedBytes_);
+bool FileScanner::ScanSource(const Source& source, const std::string& displayName, bool scannedAsPlain) {
+  const TopLevelBudget budget(budget_, limits_, decodedBytes_, budgetSaid_);
   context_.callbacks.Status(displayName);
   switch (kind_) {
-    case FileKind::Document:
-      return CheckDocument(context_, source.Open(), displayName);
+    case FileKind::Document: {
+      OpenedFile document = source.Open();
+      if (!document.Ok()) {
+        SayCannotOpen(displayName, document.Error);
+        return false;
+      }
+      return CheckDocument(context_, std::move(document), displayName);
+    }
     case FileKind::Archive:
-      return ScanArchive(source, displayName);
+      return ScanArchive(source, displayName, scannedAsPlain);
     case FileKind::Plain:
       break;
   }
@@ -132,9 +150,12 @@ bool FileScanner::ScanSource(const Source& source, const std::string& displayNam
 }
 
 // The head (followed to the entry point), the entry point list, the tail.
-bool FileScanner::ScanPlainFile(const Source& source, const std::string& displayName) {
+bool FileScanner::ScanPlainFile(const Source& source, const std::string& displayName, bool mayHoldArchive) {
   OpenedFile opened = source.Open();
-  if (!opened.Ok()) return false;
+  if (!opened.Ok()) {
+    SayCannotOpen(displayName, opened.Error);
+    return false;
+  }
   FileHandle file(std::move(opened.File), opened.Size);
   ScanEngine& engine = context_.engine;
   MatchWindow& window = engine.window;
@@ -161,41 +182,90 @@ bool FileScanner::ScanPlainFile(const Source& source, const std::string& display
   file.Close();
   window.File = nullptr;
 
-  if (holdsArchive) {
+  if (holdsArchive && mayHoldArchive) {
     kind_ = FileKind::Archive;
-    ScanSource(source, displayName);
+    ScanSource(source, displayName, true);
   }
   return found;
 }
 
-bool FileScanner::ScanArchive(const Source& source, const std::string& displayName) {
+bool FileScanner::ScanArchive(const Source& source, const std::string& displayName, bool scannedAsPlain) {
+  OpenedFile opened = source.Open();
+  if (!opened.Ok()) {
+    SayCannotOpen(displayName, opened.Error);
+    return false;
+  }
   ZipEntry entry;
   entry.MemberLimit = limits_.MemberLimit;
   entry.Budget = budget_;
   entry.Pump = [this] { context_.callbacks.PumpEvents(); };
   entry.Progress = context_.callbacks.ArchiveProgress;
-  ZipOpen(source.Open(), entry);
-  if (entry.Status != ZipStatus::Ok) return false;
+  ZipOpen(std::move(opened), entry);
+  if (entry.Status != ZipStatus::Ok) {
+    // Named like an archive but none (or too broken to be walked): its bytes
+    // are scanned all the same, so a renamed program is no hiding place. A
+    // program whose "PK" mark brought it here was scanned as one already.
+    if (scannedAsPlain) return false;
+    kind_ = FileKind::Plain;
+    return ScanPlainFile(source, displayName, false);
+  }
   ++context_.counters.ArchivesOpened;
   const OpenArchive open(openArchives_);
   SetMatchWindow(context_.engine.window, kZipWindowSize, nullptr);
 
   bool archiveReported = false;
   bool found = false;
+  std::uint64_t members = 0;
   while (entry.Status == ZipStatus::Ok && !context_.options.StopRequested) {
+    if (members == limits_.MaxMembers) {
+      SayNotScanned(context_, displayName, NotScannedReason::TooManyMembers, std::to_string(limits_.MaxMembers));
+      break;
+    }
+    if (budget_->Spent() || !budget_->TakeVisit()) {
+      SayBudgetSpent(NestedDisplayName(displayName, MemberName(entry.Name)));
+      break;
+    }
+    ++members;
     if (ScanMember(entry, displayName, archiveReported)) found = true;
     ZipNext(entry);
   }
   SetMatchWindow(context_.engine.window, kFileWindowSize, context_.engineBuffer.data());
+  SayWalkEnd(entry, displayName);
   ZipClose(entry);
   return found;
 }
 
+void FileScanner::SayWalkEnd(const ZipEntry& entry, const std::string& displayName) {
+  // A walk that a stop or the budget ended is no sign of damage.
+  if (context_.options.StopRequested || budget_->Spent()) return;
+  if (entry.Status == ZipStatus::BadArchive) {
+    SayNotScanned(context_, displayName, NotScannedReason::DamagedDirectory);
+  } else if (entry.Status == ZipStatus::NoMoreMembers && !ZipCountAgrees(entry)) {
+    SayNotScanned(context_, displayName, NotScannedReason::CountMismatch,
+                  std::to_string(entry.PromisedMembers) + " / " + std::to_string(entry.MembersVisited));
+  }
+}
+
 bool FileScanner::ScanMember(ZipEntry& entry, const std::string& displayName, bool& archiveReported) {
-  const std::uint16_t method = entry.Local.Method;
-  if (method != kMethodStored && method != kMethodDeflated) return false;
   const std::string memberName = MemberName(entry.Name);
+  // Checked before the name is judged: a reader that trusts the central
+  // directory would see another name, or decode another way.
+  if (!ZipHeadersAgree(entry)) {
+    SayNotScanned(context_, NestedDisplayName(displayName, MemberName(entry.CentralName)),
+                  NotScannedReason::HeaderMismatch);
+    return false;
+  }
   if (!ClassifyExtension(memberName)) return false;
+  if ((entry.Central.Flags | entry.Local.Flags) & kZipFlagEncrypted) {
+    SayNotScanned(context_, NestedDisplayName(displayName, memberName), NotScannedReason::Encrypted);
+    return false;
+  }
+  const std::uint16_t method = entry.Local.Method;
+  if (method != kMethodStored && method != kMethodDeflated) {
+    SayNotScanned(context_, NestedDisplayName(displayName, memberName), NotScannedReason::UnsupportedMethod,
+                  std::to_string(method));
+    return false;
+  }
   if (kind_ == FileKind::Plain) return DecodeIntoMatcher(entry, memberName, displayName, archiveReported);
   ExtractAndScan(entry, memberName, displayName, archiveReported);
   // What the nested scan found is the nested archive's, not this archive's.
@@ -204,33 +274,39 @@ bool FileScanner::ScanMember(ZipEntry& entry, const std::string& displayName, bo
 
 void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName, const std::string& displayName,
                                  bool& archiveReported) {
+  const std::string nestedName = NestedDisplayName(displayName, memberName);
   // Checked before the copy is made, so a member that will not be opened costs
   // nothing.
-  if (kind_ == FileKind::Archive && openArchives_ > limits_.MaxNesting) return;
-  const std::string nestedName = NestedDisplayName(displayName, memberName);
+  if (kind_ == FileKind::Archive && openArchives_ > limits_.MaxNesting) {
+    SayNotScanned(context_, nestedName, NotScannedReason::NestedTooDeep, std::to_string(limits_.MaxNesting));
+    return;
+  }
   // A member that cannot be copied out is not scanned, and that is said: a
   // full temporary folder must not pass for a clean archive.
   TemporaryFile copy(context_.tempFolder);
   if (!copy.IsOpen()) {
-    PassOverMember(nestedName, copy.Error());
+    SayNotScanned(context_, nestedName, NotScannedReason::CopyNotWritten, copy.Error().message());
     return;
   }
   context_.callbacks.Status("Extracting " + memberName);
   ZipWritingHook writer(copy.Fd());
   StoppableHook hook(writer, context_.options.StopRequested);
-  const bool decoded = ZipExtract(entry, hook) == ZipExtractResult::Ok;
+  const ZipExtractResult result = ZipExtract(entry, hook);
   const std::error_code closeError = copy.Close();
   if (const std::error_code error = writer.Error() ? writer.Error() : closeError) {
-    PassOverMember(nestedName, error);
+    SayNotScanned(context_, nestedName, NotScannedReason::CopyNotWritten, error.message());
     return;
   }
-  // A damaged member, or one cut short by a stop, is passed over as it is
-  // when it is decoded straight into the matcher.
-  if (!decoded) return;
-  if (ScanFile(copy.Path(), nestedName) && !archiveReported) {
+  // A copy cut short by a limit or by damaged data is scanned for what it
+  // holds, as a member decoded into the matcher keeps its hits; one a stop
+  // cut short, or an empty one, is not.
+  const bool worthScanning = result != ZipExtractResult::Stopped && result != ZipExtractResult::NoInput &&
+                             result != ZipExtractResult::NoBuffer && !budget_->Spent();
+  if (worthScanning && ScanFile(copy.Path(), nestedName) && !archiveReported) {
     Report(topLevelPath_, "", kInfectedArchiveFlags);
     archiveReported = true;
   }
+  SayCutShort(result, nestedName);
 }
 
 bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberName, const std::string& displayName,
@@ -241,21 +317,59 @@ bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberNa
   engine.hits.Clear();
   ZipScanningHook matcher(engine);
   StoppableHook hook(matcher, context_.options.StopRequested);
-  // A member cut short is passed over, even if a window already decoded matched.
-  if (ZipExtract(entry, hook) != ZipExtractResult::Ok || engine.hits.HitCount() == 0) return false;
-  engine.database.DecodeVirusName(engine.hits);
-  if (!archiveReported) {
-    Report(displayName, "", kInfectedArchiveFlags);
-    archiveReported = true;
+  const ZipExtractResult result = ZipExtract(entry, hook);
+  // A hit made before the member was cut short is a hit all the same.
+  bool found = false;
+  if (engine.hits.HitCount() > 0) {
+    engine.database.DecodeVirusName(engine.hits);
+    if (!archiveReported) {
+      Report(displayName, "", kInfectedArchiveFlags);
+      archiveReported = true;
+    }
+    Report(memberName, engine.database.CurrentVirusName(), kInfectedMemberFlags);
+    ++context_.counters.InfectedFound;
+    found = true;
   }
-  Report(memberName, engine.database.CurrentVirusName(), kInfectedMemberFlags);
-  ++context_.counters.InfectedFound;
-  return true;
+  SayCutShort(result, NestedDisplayName(displayName, memberName));
+  return found;
 }
 
-void FileScanner::PassOverMember(const std::string& nestedName, std::error_code error) {
-  context_.callbacks.PassOver(nestedName,
-                              "not scanned: its temporary copy could not be written (" + error.message() + ")");
+void FileScanner::SayCutShort(ZipExtractResult result, const std::string& nestedName) {
+  switch (result) {
+    case ZipExtractResult::Ok:
+    case ZipExtractResult::NoInput:  // nothing to decode: an empty member
+    case ZipExtractResult::Stopped:  // the user's stop, or a copy whose failure was said
+      return;
+    case ZipExtractResult::Limit:
+      if (budget_->Spent()) {
+        SayBudgetSpent(nestedName);
+      } else {
+        SayNotScanned(context_, nestedName, NotScannedReason::MemberLimit, SizeText(limits_.MemberLimit));
+      }
+      return;
+    case ZipExtractResult::BadData:
+    case ZipExtractResult::Truncated:
+      SayNotScanned(context_, nestedName, NotScannedReason::DamagedData);
+      return;
+    case ZipExtractResult::NoMemory:
+    case ZipExtractResult::NoBuffer:
+      SayNotScanned(context_, nestedName, NotScannedReason::NoMemory);
+      return;
+  }
+}
+
+void FileScanner::SayBudgetSpent(const std::string& where) {
+  if (budgetSaid_) return;
+  budgetSaid_ = true;
+  SayNotScanned(context_, where, NotScannedReason::FileBudget);
+}
+
+void FileScanner::SayCannotOpen(const std::string& displayName, std::error_code error) {
+  if (error == std::errc::invalid_argument) {
+    SayNotScanned(context_, displayName, NotScannedReason::NotARegularFile);
+  } else {
+    SayNotScanned(context_, displayName, NotScannedReason::CannotOpen, error.message());
+  }
 }
 
 void FileScanner::Report(const std::string& text, const std::string& detail, std::uint32_t flags) {

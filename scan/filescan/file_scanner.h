@@ -6,9 +6,18 @@
 //
 // Archives are untrusted in their size as in their bytes. Everything decoded
 // for one top-level file, into the matcher and into temporary files at every
-// level of nesting, comes out of one budget; one member is cut at its own
-// limit; an archive nested deeper than the nesting limit is not opened. A
-// member cut by a limit is passed over like one whose decoding failed.
+// level of nesting, comes out of one budget, and so do the compressed bytes
+// read and the members visited; one member is cut at its own limit; an
+// archive nested deeper than the nesting limit is not opened.
+//
+// Nothing is passed over unsaid (SayNotScanned): a member cut short by a
+// limit or by damaged data keeps what its decoded part showed and is then
+// named as scanned only in part; a member that is encrypted, compressed with
+// a method other than stored and deflated, or whose local header disagrees
+// with the central directory is named as not scanned; so are members beyond
+// the most one archive is walked for, archives nested too deep, and the
+// place where a file's budget ran out. A file taken for an archive that turns
+// out to be none is scanned as a plain file.
 
 #include <cstdint>
 #include <optional>
@@ -26,8 +35,12 @@ namespace kv {
 struct ArchiveLimits {
   std::uint64_t MemberLimit = kZipMemberLimit;  // decoded bytes of one member
   std::uint64_t FileBudget = kZipFileBudget;    // decoded bytes of one top-level file
+  std::uint64_t ReadBudget = kZipReadBudget;    // compressed bytes read for one top-level file
+  std::uint64_t VisitBudget = kZipVisitBudget;  // members visited for one top-level file
   // An archive inside more enclosing archives than this is not opened.
   std::uint32_t MaxNesting = 16;
+  // Members of one archive that are walked; the rest are named, not scanned.
+  std::uint64_t MaxMembers = 65535;
 };
 
 class FileScanner {
@@ -67,9 +80,15 @@ class FileScanner {
     OpenedFile Open() const;
   };
 
-  bool ScanSource(const Source& source, const std::string& displayName);
-  bool ScanPlainFile(const Source& source, const std::string& displayName);
-  bool ScanArchive(const Source& source, const std::string& displayName);
+  // `scannedAsPlain`: the file was just scanned as a program whose "PK" mark
+  // sent it on as an archive; should it be none, it is not scanned again.
+  bool ScanSource(const Source& source, const std::string& displayName, bool scannedAsPlain = false);
+  // `mayHoldArchive`: a program with "PK" at bytes 30-31 is scanned again as
+  // an archive (not when it is being scanned because it was no archive).
+  bool ScanPlainFile(const Source& source, const std::string& displayName, bool mayHoldArchive = true);
+  bool ScanArchive(const Source& source, const std::string& displayName, bool scannedAsPlain);
+  // After the walk of an archive: says what the end of the walk left out.
+  void SayWalkEnd(const ZipEntry& entry, const std::string& displayName);
   // One member of the archive walk; the flag is set once the archive's own
   // report entry is written.
   bool ScanMember(ZipEntry& entry, const std::string& displayName, bool& archiveReported);
@@ -77,8 +96,11 @@ class FileScanner {
                       bool& archiveReported);
   bool DecodeIntoMatcher(ZipEntry& entry, const std::string& memberName, const std::string& displayName,
                          bool& archiveReported);
-  // Says, through the context's callbacks, that a member was not scanned.
-  void PassOverMember(const std::string& nestedName, std::error_code error);
+  // Names a member whose decoding ended before its end (not for a stop).
+  void SayCutShort(ZipExtractResult result, const std::string& nestedName);
+  // Names the place where the top-level file's budget ran out, once.
+  void SayBudgetSpent(const std::string& where);
+  void SayCannotOpen(const std::string& displayName, std::error_code error);
   void Report(const std::string& text, const std::string& detail, std::uint32_t flags);
   // Records in the context where the top-level file `path` (open at `fd`,
   // or -1) was found, when it lies in the resource being scanned.
@@ -89,6 +111,7 @@ class FileScanner {
   FileKind kind_ = FileKind::Plain;
   std::string topLevelPath_;
   ZipOutputBudget* budget_ = nullptr;  // the top-level file's, while it is scanned
+  bool budgetSaid_ = false;            // where it ran out was said
   std::uint64_t decodedBytes_ = 0;
   std::uint32_t openArchives_ = 0;  // archives being walked, the outermost included
 };

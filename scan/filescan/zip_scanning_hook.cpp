@@ -1,6 +1,7 @@
 #include "scan/filescan/zip_scanning_hook.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "scan/context/scan_context.h"
 
@@ -8,7 +9,8 @@ namespace kv {
 
 bool ZipScanningHook::FlushWindow(const ZipWindow& window) {
   if (window.First) {
-    engine_.window.ScanEnd = window.UncompressedSize;
+    engine_.window.ScanEnd = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(window.UncompressedSize, std::numeric_limits<std::uint32_t>::max()));
     PointAt(window.Data, window.Count, 0);
     const std::int32_t entry = DetectWindowType(engine_.window);
     entryOffset_ = entry < 0 ? 0 : static_cast<std::uint64_t>(entry);

@@ -71,7 +71,9 @@ void ScanRuns::ScanEntry(const std::string& entry) {
   report_.AddReportEntry("", "", 0);
   const ScanCounters counters = scanResource_(entry);
   host_.OfferStop(false);
-  WriteSummary(counters);
+  // An entry whose database did not load was not scanned: the scan said so
+  // in the report, and a summary of zeros would read as a clean entry.
+  if (!counters.DatabaseNotLoaded) WriteSummary(counters);
   totals_ += counters;
 }
 

@@ -126,10 +126,11 @@ TEST(HostileTreeTest, DeepFoldersAreWalkedToTheLimitAndAFolderBeyondItIsSaid) {
       EXPECT_EQ(h.Findings(), std::vector<std::string>{bottom + kEicar});
       EXPECT_TRUE(passedOver.empty());
     } else {
-      EXPECT_TRUE(h.report.empty());
       std::string beyond = root;
       for (std::size_t i = 0; i <= c.limit; ++i) beyond += "d/";
       EXPECT_EQ(passedOver, std::vector<std::string>{beyond});
+      // The report names it too, in the catalogue's words.
+      EXPECT_EQ(h.Findings(), std::vector<std::string>{beyond + "|msg502 (" + std::to_string(c.limit) + ")"});
     }
     RemoveChain(root, c.depth);
   }
@@ -240,7 +241,7 @@ TEST(HostileTreeTest, AParentMountedBelowItselfIsWalkedOnce) {
   h.Driver().ScanResource(root);
   ::umount2(again.c_str(), MNT_DETACH);
 
-  EXPECT_EQ(h.Findings(), std::vector<std::string>{root + "top.com" + kEicar});
+  EXPECT_EQ(h.Findings(), (std::vector<std::string>{again + "|msg503", root + "top.com" + kEicar}));
   EXPECT_EQ(h.context.counters.FilesSeen, 1u);
   EXPECT_EQ(passedOver, std::vector<std::string>{again});
 }
@@ -273,7 +274,9 @@ TEST(HostileTreeTest, WhatCannotBeOpenedIsSaid) {
     std::sort(said.begin(), said.end());
     EXPECT_EQ(said, (std::vector<std::string>{root + "closed/: not entered: " + denied,
                                               root + "locked.com: not scanned: " + denied}));
-    EXPECT_EQ(h.Findings(), std::vector<std::string>{root + "open.com" + kEicar});
+    EXPECT_EQ(h.Findings(), (std::vector<std::string>{root + "closed/|msg501 (" + denied + ")",
+                                                      root + "locked.com|msg500 (" + denied + ")",
+                                                      root + "open.com" + kEicar}));
   }
   // Named on their own in the resource list.
   said.clear();

@@ -1,6 +1,7 @@
 // One resource-list entry: what is set up around it and undone after it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -39,7 +40,10 @@ struct MissingFileCase {
   const char* file;
 };
 
-TEST(ResourceTest, AnIncompleteDatabaseEndsTheEntrySilently) {
+// The entry ends at once, but not silently: it is named as not scanned, in
+// the catalogue's words, and its counters say so, so that no summary of
+// zeros passes for a clean entry.
+TEST(ResourceTest, AnIncompleteDatabaseEndsTheEntryAndSaysSo) {
   for (const MissingFileCase c : {MissingFileCase{"tbl02.nam"}, MissingFileCase{"Matrix.DLL"}}) {
     SCOPED_TRACE(c.file);
     DriverHarness h;
@@ -52,8 +56,20 @@ TEST(ResourceTest, AnIncompleteDatabaseEndsTheEntrySilently) {
     h.context.options.StopRequested = true;
     h.context.counters.FilesSeen = 7;
     h.tree.Write("a.com", EicarText());
+    std::vector<std::string> said;
+    h.context.callbacks.PassedOver = [&](const std::string& path, const std::string& reason) {
+      said.push_back(path + ": " + reason);
+    };
     h.Driver().ScanResource(h.tree.Folder());
-    EXPECT_TRUE(h.report.empty());
+    ASSERT_EQ(h.report.size(), 1u);
+    EXPECT_EQ(h.report.at(0)->TextOrEmpty(), h.tree.Folder());
+    EXPECT_TRUE(h.report.at(0)->DetailOrEmpty().starts_with("msg517 (" + program.Folder() + ": "))
+        << h.report.at(0)->DetailOrEmpty();
+    EXPECT_EQ(h.report.at(0)->Flags, ReportFlags::rfNotScanned | ReportFlags::EngineColumn);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].starts_with(h.tree.Folder() + ": not scanned: the signature database could not be loaded ("))
+        << said[0];
+    EXPECT_TRUE(h.context.counters.DatabaseNotLoaded);
     EXPECT_EQ(h.context.counters.FilesSeen, 0u);
     EXPECT_FALSE(h.context.options.StopRequested);
     EXPECT_FALSE(h.context.options.ScanRunning);
@@ -61,6 +77,23 @@ TEST(ResourceTest, AnIncompleteDatabaseEndsTheEntrySilently) {
     EXPECT_TRUE(h.entryScanning.empty());
     EXPECT_TRUE(resident.Codes().empty());
   }
+}
+
+// A FIFO or socket named as an entry is never opened (a FIFO would block the
+// scan), and that it was not scanned is said.
+TEST(ResourceTest, AnEntryThatIsNoRegularFileIsNamed) {
+  DriverHarness h;
+  const std::string fifo = h.tree.Folder() + "pipe.com";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::string> said;
+  h.context.callbacks.PassedOver = [&](const std::string& path, const std::string& reason) {
+    said.push_back(path + ": " + reason);
+  };
+  h.Driver().ScanResource(fifo);
+  EXPECT_EQ(h.Findings(), (std::vector<std::string>{fifo + "|msg505"}));
+  EXPECT_EQ(said, (std::vector<std::string>{fifo + ": not scanned: it is not a regular file (a FIFO, socket or device)"}));
+  EXPECT_EQ(h.context.counters.FilesSeen, 1u);
+  EXPECT_EQ(h.context.counters.FilesScanned, 0u);
 }
 
 // Where Stop is pressed, and what the entry has counted by then.

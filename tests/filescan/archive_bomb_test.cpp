@@ -41,9 +41,23 @@ TEST(ArchiveBombTest, NestedBombEndsAtTheBudgetAndLeavesNoTemporaryFile) {
   EXPECT_LE(largestCopies, kZipFileBudget);
   EXPECT_GT(largestCopies, 0u);
   EXPECT_TRUE(fixture.TempFiles().empty());
-  EXPECT_TRUE(fixture.Lines().empty());
   EXPECT_EQ(fixture.context.counters.ArchivesOpened, 5u);  // one archive of each level
-  EXPECT_EQ(fixture.context.counters.FilesScanned, 16u);   // the bottom members, all cut
+  // The copies of the nested archives and three bottom members cut at the
+  // member limit spend the budget in the fourth; the rest is not visited.
+  // Each cut is named, and the place where the file's work ended.
+  EXPECT_EQ(fixture.context.counters.FilesScanned, 4u);
+  const std::string bottom = path + "-->lib 0.zip-->lib 0.zip-->lib 0.zip-->lib 0.zip-->";
+  constexpr std::uint32_t kNotScanned = ReportFlags::rfNotScanned | ReportFlags::EngineColumn;
+  const std::string cut = "scanned only in part: it decodes to more than one member may (256 MiB)";
+  EXPECT_EQ(fixture.Lines(),
+            (std::vector<ReportLine>{
+                {bottom + "0.dll", cut, kNotScanned},
+                {bottom + "1.dll", cut, kNotScanned},
+                {bottom + "2.dll", cut, kNotScanned},
+                {bottom + "3.dll",
+                 "scan ended here: the work one file may cost was spent; the rest of the file was not scanned",
+                 kNotScanned},
+            }));
 
   // The next top-level file has a budget of its own.
   const std::string eicar = fixture.Write("EICAR.ZIP", ZipWriter().AddDeflated("EICAR.COM", EicarBytes()).Build());

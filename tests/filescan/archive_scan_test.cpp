@@ -111,14 +111,17 @@ TEST_F(ArchiveScanTest, CaptionShowsEachMemberAsItIsWorkedOn) {
   EXPECT_EQ(captions, (std::vector<std::string>{path, "Extracting B.DOC", path + "-->B.DOC", "Inflating C.COM"}));
 }
 
-// Each archive holds a member that is passed over, then an infected one that
-// must still be found.
-TEST_F(ArchiveScanTest, MembersThatCannotBeDecodedArePassedOverAndTheWalkGoesOn) {
+// Each archive holds a member that is not scanned, or not to its end, then an
+// infected one that must still be found. What is not scanned is named (its
+// nested name, and why); a hit made before a member was cut short is kept.
+TEST_F(ArchiveScanTest, MembersThatCannotBeDecodedAreNamedAndTheWalkGoesOn) {
   struct Case {
     const char* what;
     ZipMemberSpec member;
     std::uint64_t memberLimit;
     std::uint32_t filesScanned;
+    // The lines before Z.COM's; "@" stands for the archive's path.
+    std::vector<ReportLine> lines;
   };
   auto member = [](std::string name, Bytes data, std::uint16_t method) {
     ZipMemberSpec m;
@@ -127,6 +130,13 @@ TEST_F(ArchiveScanTest, MembersThatCannotBeDecodedArePassedOverAndTheWalkGoesOn)
     m.Method = method;
     return m;
   };
+  constexpr std::uint32_t kNotScanned = ReportFlags::rfNotScanned | ReportFlags::EngineColumn;
+  const ReportLine archive{"@", "", kInfectedArchive};
+  const ReportLine damaged{"@-->A.COM", "scanned only in part: its compressed data is damaged", kNotScanned};
+  const ReportLine disagrees{"@-->A.COM", "not scanned: its local header disagrees with the central directory",
+                             kNotScanned};
+  const std::string cut = "scanned only in part: it decodes to more than one member may (40000 bytes)";
+
   ZipMemberSpec garbage = member("A.COM", EicarBytes(), 8);
   garbage.RawData = Bytes(64, 0xFF);
   ZipMemberSpec truncated = member("A.COM", Concat({EicarBytes(), Filler(50000)}), 8);
@@ -134,16 +144,37 @@ TEST_F(ArchiveScanTest, MembersThatCannotBeDecodedArePassedOverAndTheWalkGoesOn)
   truncated.RawData->resize(truncated.RawData->size() / 2);
   ZipMemberSpec pastEnd = member("A.COM", EicarBytes(), 0);
   pastEnd.LocalHeaderOffset = 0x7FFFFF00;
+  ZipMemberSpec encrypted = member("A.COM", EicarBytes(), 0);
+  encrypted.Flags = 1;
+  ZipMemberSpec otherMethod = member("A.COM", EicarBytes(), 8);
+  otherMethod.CentralMethod = 0;
+  // Other readers would show A.TXT, which the filter refuses: the member
+  // would pass unscanned and unnamed if the local name were trusted alone.
+  ZipMemberSpec otherName = member("A.COM", EicarBytes(), 0);
+  otherName.CentralName = "A.TXT";
+  ZipMemberSpec bzip2 = member("A.COM", EicarBytes(), 12);
   const Case cases[] = {
-      {"imploded (method 6)", member("A.COM", EicarBytes(), 6), kZipMemberLimit, 1},
-      {"refused extension", member("A.TXT", EicarBytes(), 0), kZipMemberLimit, 1},
-      {"empty member", member("A.COM", {}, 0), kZipMemberLimit, 2},
-      {"bad deflate data", garbage, kZipMemberLimit, 2},
-      {"deflate data cut short", truncated, kZipMemberLimit, 2},
-      {"local header past the end", pastEnd, kZipMemberLimit, 1},  // no name to accept
-      // The first window matched before the limit cut the member.
-      {"cut by the member limit", member("A.COM", Concat({EicarBytes(), Filler(100000)}), 8), 40000, 2},
-      {"document cut by the member limit", member("A.DOC", Concat({MacroMarker(), Filler(100000)}), 8), 40000, 1},
+      {"imploded (method 6)", member("A.COM", EicarBytes(), 6), kZipMemberLimit, 1,
+       {{"@-->A.COM", "not scanned: compression method 6 is not supported", kNotScanned}, archive}},
+      {"bzip2 (method 12)", bzip2, kZipMemberLimit, 1,
+       {{"@-->A.COM", "not scanned: compression method 12 is not supported", kNotScanned}, archive}},
+      {"refused extension", member("A.TXT", EicarBytes(), 0), kZipMemberLimit, 1, {archive}},
+      {"empty member", member("A.COM", {}, 0), kZipMemberLimit, 2, {archive}},
+      {"encrypted", encrypted, kZipMemberLimit, 1,
+       {{"@-->A.COM", "not scanned: it is encrypted", kNotScanned}, archive}},
+      {"bad deflate data", garbage, kZipMemberLimit, 2, {damaged, archive}},
+      {"deflate data cut short", truncated, kZipMemberLimit, 2, {damaged, archive}},
+      {"local header past the end", pastEnd, kZipMemberLimit, 1, {disagrees, archive}},
+      {"local method not the central one", otherMethod, kZipMemberLimit, 1, {disagrees, archive}},
+      {"local name not the central one", otherName, kZipMemberLimit, 1,
+       {{"@-->A.TXT", "not scanned: its local header disagrees with the central directory", kNotScanned},
+        archive}},
+      // The first window matched before the limit cut the member: kept.
+      {"cut by the member limit", member("A.COM", Concat({EicarBytes(), Filler(100000)}), 8), 40000, 2,
+       {archive, {"A.COM", kEicarName, kInfectedMember}, {"@-->A.COM", cut, kNotScanned}}},
+      // The copy cut at the limit is checked for what it holds.
+      {"document cut by the member limit", member("A.DOC", Concat({MacroMarker(), Filler(100000)}), 8), 40000, 1,
+       {{"@-->A.DOC", kTestMacroName, kInfectedFile}, archive, {"@-->A.DOC", cut, kNotScanned}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,9 +183,18 @@ TEST_F(ArchiveScanTest, MembersThatCannotBeDecodedArePassedOverAndTheWalkGoesOn)
     FileScanner scanner(local.context, ArchiveLimits{.MemberLimit = c.memberLimit});
     scanner.ClassifyExtension(path);
     EXPECT_TRUE(scanner.ScanFile(path));
-    EXPECT_EQ(local.Lines(), (std::vector<ReportLine>{{path, "", kInfectedArchive}, {"Z.COM", kEicarName, kInfectedMember}}));
+    std::vector<ReportLine> expected;
+    for (ReportLine line : c.lines) {
+      if (line.Text.starts_with('@')) line.Text.replace(0, 1, path);
+      expected.push_back(line);
+    }
+    expected.push_back({"Z.COM", kEicarName, kInfectedMember});
+    EXPECT_EQ(local.Lines(), expected);
     EXPECT_EQ(local.context.counters.FilesScanned, c.filesScanned);
-    EXPECT_EQ(local.context.counters.InfectedFound, 1u);
+    EXPECT_EQ(local.context.counters.InfectedFound,
+              static_cast<std::uint32_t>(std::ranges::count_if(expected, [](const ReportLine& line) {
+                return (line.Flags & (ReportFlags::rfInfectedFile | ReportFlags::rfInfectedMember)) != 0;
+              })));
     EXPECT_TRUE(local.TempFiles().empty());
   }
 }
@@ -282,7 +322,21 @@ TEST_F(ArchiveScanTest, AMemberThatCannotBeCopiedOutIsSaidAndTheScanGoesOn) {
       expected = {{path + "-->INNER.ZIP", "", kInfectedArchive}, {"X.COM", kEicarName, kInfectedMember},
                   {path, "", kInfectedArchive}, {"C.COM", kEicarName, kInfectedMember}};
     }
-    EXPECT_EQ(local.Lines(), expected);
+    // Each member said to be passed over has its report line, where the walk met it.
+    std::vector<std::string> named;
+    std::vector<ReportLine> found;
+    for (const ReportLine& line : local.Lines()) {
+      if (line.Flags & ReportFlags::rfNotScanned) {
+        named.push_back(line.Text);
+        EXPECT_TRUE(line.Detail.starts_with("not scanned: its temporary copy could not be written (")) << line.Detail;
+      } else {
+        found.push_back(line);
+      }
+    }
+    EXPECT_EQ(named, c.passedOver);
+    ASSERT_FALSE(local.Lines().empty());
+    EXPECT_EQ(local.Lines().front().Text, c.passedOver.front());
+    EXPECT_EQ(found, expected);
     EXPECT_TRUE(local.TempFiles().empty());
   }
 }
@@ -306,6 +360,10 @@ TEST_F(ArchiveScanTest, ArchivesNestedDeeperThanSixteenLevelsAreNotOpened) {
     scanner.ScanFile(path);
     EXPECT_EQ(local.context.counters.ArchivesOpened, 17u);
     EXPECT_EQ(local.context.counters.InfectedFound, archives == 17 ? 1u : 0u);
+    // The archive that is not opened is named.
+    const std::vector<ReportLine> lines = local.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().Detail == "not scanned: it is nested in more than 16 archives", archives == 18);
     EXPECT_TRUE(local.TempFiles().empty());
   }
 }

@@ -72,20 +72,41 @@ TEST(PlainFileTest, ProgramMarkedPKIsScannedAgainAsAnArchiveWhateverCheckArchive
   EXPECT_EQ(fixture.context.counters.ArchivesOpened, 1u);
 }
 
-TEST(PlainFileTest, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
+// A program marked "PK" that holds no archive is scanned once: as a program.
+TEST(PlainFileTest, ProgramMarkedPKThatIsNoArchiveIsScannedOnce) {
+  ScanFixture fixture;
+  const std::string path = fixture.Write("FAKE.EXE", WithAt(Concat({EntryMarker(), Filler(200)}), 30, BytesOf("PK")));
+  FileScanner scanner(fixture.context);
+  ASSERT_TRUE(scanner.ClassifyExtension(path));
+
+  EXPECT_TRUE(scanner.ScanFile(path));
+  EXPECT_EQ(fixture.Lines(), (std::vector<ReportLine>{{path, kEntryVirusName, kInfectedFile}}));
+  EXPECT_EQ(fixture.context.counters.FilesScanned, 1u);
+  EXPECT_EQ(fixture.context.counters.ArchivesOpened, 0u);
+}
+
+// Refused, and named: a file that was not scanned is no clean file.
+TEST(PlainFileTest, NamesWhatIsNotARegularFileWithoutOpeningIt) {
   for (const FileKind kind : {FileKind::Plain, FileKind::Archive, FileKind::Document}) {
     ScanFixture fixture;
     const std::string fifo = fixture.FilePath("PIPE.COM");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string missing = fixture.FilePath("MISSING.COM");
-    for (const std::string& path : {fifo, fixture.FilesFolder().string(), missing}) {
+    const std::string folder = fixture.FilesFolder().string();
+    for (const std::string& path : {fifo, folder, missing}) {
       SCOPED_TRACE(path);
       FileScanner scanner(fixture.context);
       scanner.SetKind(kind);
       // Opening the FIFO would wait for a writer for ever.
       EXPECT_FALSE(scanner.ScanFile(path));
     }
-    EXPECT_TRUE(fixture.Lines().empty());
+    constexpr std::uint32_t kNotScanned = ReportFlags::rfNotScanned | ReportFlags::EngineColumn;
+    EXPECT_EQ(fixture.Lines(),
+              (std::vector<ReportLine>{
+                  {fifo, "not scanned: it is not a regular file (a FIFO, socket or device)", kNotScanned},
+                  {folder, "not scanned: Is a directory", kNotScanned},
+                  {missing, "not scanned: No such file or directory", kNotScanned},
+              }));
     EXPECT_EQ(fixture.context.counters.FilesScanned, 0u);
     EXPECT_EQ(fixture.context.counters.ArchivesOpened, 0u);
   }

@@ -65,5 +65,24 @@ TEST(ZipToolTest, FindsTheEicarTestFileAloneInAZipAndInAZipInsideAZip) {
   EXPECT_TRUE(fixture.TempFiles().empty());
 }
 
+// Info-ZIP's zip -fz writes ZIP64 records: the end record's directory offset
+// is the 0xFFFFFFFF marker and each member's size stands in its extra field.
+TEST(ZipToolTest, FindsTheEicarTestFileInAZip64Archive) {
+  ScanFixture fixture;
+  const std::filesystem::path& folder = fixture.FilesFolder();
+  fixture.Write("eicar.com", EicarBytes());
+  fixture.Write("notes.exe", Filler(5000));
+  if (RunProgram({"zip", "-q", "-fz", "z64.zip", "notes.exe", "eicar.com"}, folder) != 0) {
+    GTEST_SKIP() << "the zip tool is not available";
+  }
+  const std::string zip = (folder / "z64.zip").string();
+  FileScanner scanner(fixture.context);
+  ASSERT_TRUE(scanner.ClassifyExtension(zip));
+
+  EXPECT_TRUE(scanner.ScanFile(zip));
+  EXPECT_EQ(fixture.Lines(), (std::vector<ReportLine>{{zip, "", 0x00040001}, {"eicar.com", kEicarName, 0x00020001}}));
+  EXPECT_EQ(fixture.context.counters.FilesScanned, 2u);
+}
+
 }  // namespace
 }  // namespace kv::test

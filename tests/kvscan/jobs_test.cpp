@@ -34,14 +34,15 @@ TEST(KvscanJobsTest, OneThreadAndFourGiveTheSameReportLogAndStatus) {
     ScratchFolder home;
     ScratchFolder folder;
     tree.Build(folder);
-    std::string reports[2], logs[2];
+    std::string reports[2], logs[2], errors[2];
     int exits[2] = {};
     const char* const jobs[2] = {"1", "4"};
     for (int run = 0; run < 2; ++run) {
       const std::string log = home / ("log" + std::string(jobs[run]));
       const test::KvscanResult result =
           test::RunKvscan({"-l", "2", "-j", jobs[run], "--log", log, folder.Folder()}, home.Path().string());
-      EXPECT_EQ(result.err, "");
+      // What was not scanned (damaged archives in some trees) is said in walk order.
+      errors[run] = result.err;
       reports[run] = WithoutClock(result.out);
       logs[run] = WithoutClock(test::ReadFile(log));
       exits[run] = result.exitCode;
@@ -49,6 +50,7 @@ TEST(KvscanJobsTest, OneThreadAndFourGiveTheSameReportLogAndStatus) {
     EXPECT_EQ(exits[0], 1);  // every tree holds findings
     EXPECT_EQ(exits[1], exits[0]);
     EXPECT_EQ(reports[1], reports[0]);
+    EXPECT_EQ(errors[1], errors[0]);
     EXPECT_EQ(logs[1], logs[0]);
   }
 }

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -255,12 +257,53 @@ TEST_F(KvscanTest, LogThatCannotBeWrittenStillPrintsTheWholeReport) {
   EXPECT_EQ(got, expected);
 }
 
+// Whatever was not scanned is a report line (so on stdout and in the log) and
+// a line on stderr, and leaves the scan no clean one: exit status 2, unless
+// something was found.
+TEST_F(KvscanTest, WhatIsNotScannedIsNamedAndIsNoCleanScan) {
+  test::ZipMemberSpec bzip2;
+  bzip2.Name = "a.com";
+  bzip2.Data = test::ToBytes("whatever");
+  bzip2.Method = 12;
+  const test::Bytes odd = test::ZipWriter().Add(bzip2).AddStored("b.txt", test::ToBytes("x")).Build();
+  const test::Bytes oddAndEicar = test::ZipWriter().Add(bzip2).AddStored("e.com", test::ToBytes(EicarText())).Build();
+  const std::string oddZip = tree_.Write("odd.zip", std::string(odd.begin(), odd.end()));
+  const std::string bothZip = tree_.Write("both/both.zip", std::string(oddAndEicar.begin(), oddAndEicar.end()));
+  const std::string fifo = tree_.Folder() + "pipe.com";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string line;  // on stdout
+    std::string err;   // on stderr
+  };
+  const Case cases[] = {
+      {{oddZip}, 2, oddZip + "-->a.com not scanned: compression method not supported (12)",
+       "kvscan: " + oddZip + "-->a.com: not scanned: compression method 12 is not supported\n"},
+      {{"-j", "2", tree_.Folder() + "both"}, 1, bothZip + "-->a.com not scanned: compression method not supported (12)",
+       "kvscan: " + bothZip + "-->a.com: not scanned: compression method 12 is not supported\n"},
+      {{fifo}, 2, fifo + " not scanned: it is not a regular file (a FIFO, socket or device)",
+       "kvscan: " + fifo + ": not scanned: it is not a regular file (a FIFO, socket or device)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"-l", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test::KvscanResult result = RunKvscan(args, home_.Path().string());
+    EXPECT_EQ(result.exitCode, c.exit);
+    const Lines lines = result.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << result.out;
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
 TEST_F(KvscanTest, HelpAndVersionExplainThemselves) {
   const test::KvscanResult help = RunKvscan({"--help"}, home_.Path().string());
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: kvscan")) << help.out;
   EXPECT_NE(help.out.find("--jobs N"), std::string::npos);
   EXPECT_NE(help.out.find("130 the scan was\ninterrupted"), std::string::npos);
+  EXPECT_NE(help.out.find("with nothing found, something that was not scanned"), std::string::npos) << help.out;
   const test::KvscanResult version = RunKvscan({"--version"}, home_.Path().string());
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(version.out.starts_with("kvscan (Karvelon) ")) << version.out;

@@ -174,5 +174,61 @@ TEST(DocumentCheckTest, DocumentWithoutAUsableCommandTableIsNeitherScannedNorRep
   EXPECT_TRUE(fixture.Lines().empty());
 }
 
+// A command table of 65,535 macros and a name list of 65,535 entries, none
+// of which names the first 65,534 macros: looking each name up by its own
+// walk of the list took minutes (4.3 billion steps) for this 2 MB document.
+// The check must reach the last macro, which the list's last entry names
+// AutoOpen.
+std::vector<std::uint8_t> ManyMacrosDocument() {
+  constexpr std::size_t kMacros = 65535;
+  std::vector<std::uint8_t> table = {0xFF, 0x01, 0xFF, 0xFF};  // start, descriptors, count
+  for (std::size_t i = 0; i < kMacros; ++i) {
+    std::vector<std::uint8_t> descriptor(24, 0);
+    descriptor[0] = 0x55;
+    const std::uint16_t nameId = i + 1 == kMacros ? 0x4242 : 0xFFFF;
+    descriptor[2] = static_cast<std::uint8_t>(nameId);
+    descriptor[3] = static_cast<std::uint8_t>(nameId >> 8);
+    table.insert(table.end(), descriptor.begin(), descriptor.end());  // no text
+  }
+  // The name lists: an empty first list, then 65,534 unnamed entries of id 0.
+  table.insert(table.end(), {0x10, 0x00, 0x00, 0x00});
+  table.insert(table.end(), (kMacros - 1) * 4, 0x00);
+  const std::string autoOpen = "AutoOpen";
+  table.insert(table.end(), {0x42, 0x42, static_cast<std::uint8_t>(autoOpen.size())});
+  table.insert(table.end(), autoOpen.begin(), autoOpen.end());
+  table.insert(table.end(), {0x00, 0x40});
+
+  std::vector<std::uint8_t> stream(512, 0);  // the file information block
+  PutLe16(stream, 0, 0xA5DC);
+  PutLe32(stream, 280, static_cast<std::uint32_t>(stream.size()));
+  PutLe32(stream, 284, static_cast<std::uint32_t>(table.size()));
+  stream.insert(stream.end(), table.begin(), table.end());
+  return WriteCompoundFile({{"WordDocument", stream}}).Bytes;
+}
+
+TEST(DocumentCheckTest, TheMostMacrosADocumentCountsAreAllChecked) {
+  const Bytes document = ManyMacrosDocument();
+  ASSERT_LT(document.size(), std::size_t{3} << 20);
+  ScanFixture fixture;
+  const Outcome outcome = Check(fixture, document);
+  EXPECT_EQ(outcome.lines, (std::vector<ReportLine>{{kShown, "", kAutoMacro}}));
+}
+
+// The walk ends at the document's own macro count, however many marked
+// descriptors follow: the third one here is no macro of the document.
+TEST(DocumentCheckTest, TheMacroWalkEndsAtTheDocumentsCount) {
+  WordDocumentOptions options;
+  options.Macros = {Named("a", kClean), Named("b", kClean), Named("AutoOpen", kClean)};
+  for (const std::uint16_t count : {3, 2}) {
+    SCOPED_TRACE(count);
+    WordDocumentImage image = WriteWordDocument(options);
+    // The count stands after the start byte and the section byte.
+    PutLe16(image.Bytes, image.StreamByteOffset(image.TableOffset + 2), count);
+    ScanFixture fixture;
+    const Outcome outcome = Check(fixture, image.Bytes);
+    EXPECT_EQ(outcome.lines.size(), count == 3 ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace kv::test

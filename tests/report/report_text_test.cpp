@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Cleaned", "/a", "V", rfInfectedFile | rfCleaned, "/a INF V CLEANED"},
         TextCase{"CopiedMovedDeleted", "/a", "V", rfInfectedFile | rfCopied | rfMoved | rfDeleted,
                  "/a INF V COPIED MOVED DELETED"},
-        TextCase{"SummaryLineLeavesItsDetail", "Files", "12", rfDetailColumn | SummaryColumn, "Files"}),
+        TextCase{"SummaryLineLeavesItsDetail", "Files", "12", rfDetailColumn | SummaryColumn, "Files"},
+        // The reason is the whole phrase, in the user's language already.
+        TextCase{"NotScannedShowsItsReason", "/z.zip-->a.com", "not scanned: it is encrypted",
+                 rfNotScanned | EngineColumn, "/z.zip-->a.com not scanned: it is encrypted"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 // The path a copy or a move got follows its status word; a failed action

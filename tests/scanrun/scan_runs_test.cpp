@@ -51,6 +51,11 @@ class ScanRunsTest : public ::testing::Test {
     c.FilesScanned = 4;
     c.ArchivesOpened = 1;
     c.InfectedFound = entry.find("bad") != std::string::npos ? 2 : 0;
+    // As the driver leaves an entry whose database would not load.
+    if (entry.find("nodb") != std::string::npos) {
+      report_.AddReportEntry(entry, "no database", ReportFlags::rfNotScanned | ReportFlags::EngineColumn);
+      return ScanCounters{.DatabaseNotLoaded = true};
+    }
     // A finding as the file scanner reports it: a member line before the
     // archive's own would not be a file of its own.
     if (c.InfectedFound > 0) {
@@ -119,6 +124,14 @@ TEST_F(ScanRunsTest, DoubleClickScansTheFocusedEntryAndStillWritesTotals) {
   runs_.CommandRun({"/a/", "/b/", "/c/"}, 2, {});
   EXPECT_EQ(scanned_, (std::vector<std::string>{"/c/"}));
   EXPECT_EQ(Body(), Join({EntryLines("/c/", 0), {"M195", "M191 10", "M192 4", "M193 1", "M209 0", ""}}));
+}
+
+// An entry that was not scanned at all has its error line, never a summary of
+// zeros that would read as a clean entry; the totals count what was scanned.
+TEST_F(ScanRunsTest, AnEntryWhoseDatabaseDidNotLoadHasNoSummary) {
+  runs_.CommandRun({"/a/", "/nodb/"}, std::nullopt, {});
+  EXPECT_EQ(Body(), Join({EntryLines("/a/", 0), {"", "M189 /nodb/", "", "/nodb/ no database"},
+                          {"M195", "M191 10", "M192 4", "M193 1", "M209 0", ""}}));
 }
 
 TEST_F(ScanRunsTest, EmptyListLines) {

@@ -120,6 +120,27 @@ TEST_F(ScanRunTest, CommandRunReportsTheTestFileAndTheArchiveHoldingIt) {
   EXPECT_EQ(window.findChildren<TForm4*>().size(), 1);
 }
 
+// What the scan did not scan is a line of the window's report, in the
+// window's language, and of its log.
+TEST_F(ScanRunTest, TheReportNamesAMemberThatWasNotScanned) {
+  const std::string sample = folder.MakeFolder("sample");
+  ZipMemberSpec bzip2;
+  bzip2.Name = "a.com";
+  bzip2.Data = ToBytes("whatever");
+  bzip2.Method = 12;
+  const Bytes zip = ZipWriter().Add(bzip2).Build();
+  folder.Write("sample/odd.zip", std::string_view(reinterpret_cast<const char*>(zip.data()), zip.size()));
+  WriteResourceList({sample});
+  Window();
+
+  StartCommandRun();
+
+  const std::string named = sample + "odd.zip-->a.com " + Text(msg::kNotScannedUnsupportedMethod) + " (12)";
+  const std::vector<std::string> lines = ReportLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), named), lines.end());
+  EXPECT_NE(folder.Read("config/karvelon/report.log").find(named + "\r\n"), std::string::npos);
+}
+
 TEST_F(ScanRunTest, DuringARunTheStartCommandsTheTimerAndTheUpdatePageWait) {
   const std::string sample = folder.MakeFolder("sample");
   folder.Write("sample/a.com", "plain");

@@ -89,9 +89,21 @@ TEST_P(ZipHostileAt, CraftedMembers) {
          return WithFollower([](ZipMemberSpec& m) { m.CentralCompressedSize = 0x7FFFFFFF; }, 0);
        },
        ZipExtractResult::Ok, {}},
-      {"compressed size from 2 GiB up is not read",
-       [] { return WithFollower([](ZipMemberSpec& m) { m.CentralCompressedSize = 0xFFFFFFFF; }); },
-       ZipExtractResult::NoInput, [] { return Bytes{}; }},
+      // Sizes of 2 GiB and more are read like any other (the end of the file
+      // ends the input; the decoder ends at its final block).
+      {"compressed size from 2 GiB up is read",
+       [] { return WithFollower([](ZipMemberSpec& m) { m.CentralCompressedSize = 0x80000000; }); },
+       ZipExtractResult::Ok, [] { return Content(); }},
+      // The ZIP64 numbers stand behind the 32-bit markers: a reader that took
+      // the markers would read 4 GiB from 4 GiB into the file.
+      {"sizes and offset from the ZIP64 extra field",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) {
+           m.CentralCompressedSize = m.CentralUncompressedSize = m.LocalHeaderOffset = 0xFFFFFFFF;
+           m.CentralExtra = Zip64Extra({Content().size(), Deflated().size(), 0});
+         });
+       },
+       ZipExtractResult::Ok, [] { return Content(); }},
       {"uncompressed size that lies is not checked",
        [] { return WithFollower([](ZipMemberSpec& m) { m.CentralUncompressedSize = 7; }); },
        ZipExtractResult::Ok, [] { return Content(); }},
@@ -213,6 +225,8 @@ TEST(ZipHostile, DamagedDirectories) {
          return w.Build();
        },
        ZipStatus::Ok, 1, ZipStatus::BadArchive},
+      // The walk ends where the directory does (the count disagreeing is
+      // told by ZipCountAgrees, tested with the walk).
       {"end record count far above what the file could hold",
        [] {
          ZipWriter w;
@@ -220,7 +234,7 @@ TEST(ZipHostile, DamagedDirectories) {
          w.EntryCount = 0xFFFF;
          return w.Build();
        },
-       ZipStatus::Ok, 1, ZipStatus::BadArchive},
+       ZipStatus::Ok, 1, ZipStatus::NoMoreMembers},
       {"comment length field that lies",
        [] {
          ZipWriter w;

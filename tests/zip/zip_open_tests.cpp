@@ -152,19 +152,19 @@ TEST(ZipWalk, NameComesFromTheLocalHeaderAndNothingFollowsTheEnd) {
 struct CountCase {
   const char* what;
   std::uint16_t entries;
-  std::size_t visited;
-  ZipStatus finalStatus;
+  bool agrees;
 };
 
-// The end record's count decides how far the walk goes; the directory itself
-// decides where it must stop.
-TEST(ZipWalk, EntryCountOfTheEndRecord) {
+// The directory's size decides how far the walk goes, whatever the end
+// record counts; a count that disagrees is told, not followed: following it
+// would hide members from the scan that other readers show.
+TEST(ZipWalk, DirectorySizeDecidesTheWalkAndTheCountIsChecked) {
   const CountCase cases[] = {
-      {"count as written", 3, 3, ZipStatus::NoMoreMembers},
-      {"count smaller than the directory", 2, 2, ZipStatus::NoMoreMembers},
-      {"count larger than the directory", 9, 3, ZipStatus::BadArchive},
-      {"largest count", 0xFFFF, 3, ZipStatus::BadArchive},
-      {"count 0 still shows the first member", 0, 1, ZipStatus::NoMoreMembers},
+      {"count as written", 3, true},
+      {"count smaller than the directory", 2, false},
+      {"count larger than the directory", 9, false},
+      {"largest count", 0xFFFF, false},
+      {"count 0", 0, false},
   };
   ScratchFolder folder("kvzip");
   for (const CountCase& c : cases) {
@@ -173,8 +173,10 @@ TEST(ZipWalk, EntryCountOfTheEndRecord) {
     writer.AddStored("a", ToBytes("1")).AddStored("b", ToBytes("2")).AddStored("c", ToBytes("3"));
     writer.EntryCount = c.entries;
     const ExtractedArchive result = ExtractAll(folder, writer.Build());
-    EXPECT_EQ(result.Members.size(), c.visited);
-    EXPECT_EQ(result.FinalStatus, c.finalStatus);
+    ASSERT_EQ(result.Members.size(), 3u);
+    EXPECT_EQ(result.Members[2].Data, ToBytes("3"));
+    EXPECT_EQ(result.FinalStatus, ZipStatus::NoMoreMembers);
+    EXPECT_EQ(result.CountAgrees, c.agrees);
   }
 }
 

@@ -80,6 +80,7 @@ ExtractedArchive ExtractAll(const std::filesystem::path& path, std::uint64_t mem
     ZipNext(entry);
   }
   result.FinalStatus = entry.Status;
+  result.CountAgrees = ZipCountAgrees(entry);
   ZipClose(entry);
   return result;
 }

@@ -24,7 +24,7 @@ struct SeenWindow {
   std::uint64_t Offset = 0;
   bool First = false;
   bool Last = false;
-  std::uint32_t UncompressedSize = 0;
+  std::uint64_t UncompressedSize = 0;
 };
 
 // Copies every window it is given; stops the member after `StopAfter` windows
@@ -54,6 +54,7 @@ struct ExtractedMember {
 struct ExtractedArchive {
   ZipStatus OpenStatus = ZipStatus::Ok;     // Status right after ZipOpen
   ZipStatus FinalStatus = ZipStatus::Ok;    // Status when the walk ended
+  bool CountAgrees = true;                  // ZipCountAgrees when the walk ended
   std::vector<ExtractedMember> Members;
 };
 

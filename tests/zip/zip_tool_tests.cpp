@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/zip/zip_reader.h"
 #include "tests/zip/zip_test_support.h"
 
@@ -68,6 +70,29 @@ TEST_P(ZipToolAt, EveryMemberReadsBackAsItWent) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ZipToolAt, ::testing::ValuesIn(ZipSizesToTry()),
                          [](const ::testing::TestParamInfo<ZipSizes>& info) { return ZipSizesName(info.param); });
+
+// zip -fz writes ZIP64 records: the end record defers to the ZIP64 end record
+// for the directory's place, and each central header to its ZIP64 extra field
+// for the sizes.
+TEST_F(ZipTool, Zip64ArchivesReadBackWhole) {
+  AddInput("text.exe", Text(200000));
+  AddInput("small.com", ToBytes("hello"));
+  const std::filesystem::path made = MakeArchive({"-fz"});
+  const Bytes bytes = ReadFileBytes(made);
+  const Bytes zip64End = {'P', 'K', 6, 6};
+  ASSERT_NE(std::search(bytes.begin(), bytes.end(), zip64End.begin(), zip64End.end()), bytes.end())
+      << "zip -fz wrote no ZIP64 end record";
+  const ExtractedArchive result = ExtractAll(made);
+  ASSERT_EQ(result.OpenStatus, ZipStatus::Ok);
+  ASSERT_EQ(result.Members.size(), inputs_.size() + 1);
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    SCOPED_TRACE(inputs_[i].first);
+    EXPECT_EQ(result.Members[i + 1].Data, inputs_[i].second);
+    EXPECT_EQ(result.Members[i + 1].Result, ZipExtractResult::Ok);
+  }
+  EXPECT_EQ(result.FinalStatus, ZipStatus::NoMoreMembers);
+  EXPECT_TRUE(result.CountAgrees);
+}
 
 TEST_F(ZipTool, StoredAndDeflatedMembersSideBySide) {
   AddInput("text.exe", Text(200000));

@@ -86,7 +86,7 @@ Bytes ZipWriter::Build() const {
 
     Put32(out, 0x04034B50);
     Put16(out, 20);  // version needed
-    Put16(out, 0);   // flags
+    Put16(out, m.Flags);
     Put16(out, m.Method);
     Put32(out, kDosTime);
     Put32(out, crc);
@@ -102,8 +102,8 @@ Bytes ZipWriter::Build() const {
     Put32(directory, m.CentralSignature);
     Put16(directory, 20);  // made by
     Put16(directory, 20);  // needed
-    Put16(directory, 0);
-    Put16(directory, m.Method);
+    Put16(directory, m.Flags);
+    Put16(directory, m.CentralMethod.value_or(m.Method));
     Put32(directory, kDosTime);
     Put32(directory, crc);
     Put32(directory, m.CentralCompressedSize.value_or(storedSize));
@@ -132,6 +132,17 @@ Bytes ZipWriter::Build() const {
   Put32(out, DirectoryOffset.value_or(directoryOffset));
   Put16(out, CommentLength.value_or(static_cast<std::uint16_t>(Comment.size())));
   PutText(out, Comment);
+  return out;
+}
+
+Bytes Zip64Extra(std::initializer_list<std::uint64_t> values) {
+  Bytes out;
+  Put16(out, 0x0001);
+  Put16(out, static_cast<std::uint32_t>(values.size() * 8));
+  for (const std::uint64_t value : values) {
+    Put32(out, static_cast<std::uint32_t>(value));
+    Put32(out, static_cast<std::uint32_t>(value >> 32));
+  }
   return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,8 @@ struct ZipMemberSpec {
   std::optional<std::uint32_t> LocalUncompressedSize;
   std::optional<std::uint32_t> LocalHeaderOffset;
   std::optional<std::string> CentralName;
+  std::optional<std::uint16_t> CentralMethod;  // the method the central header gives
+  std::uint16_t Flags = 0;                     // general-purpose flags, in both headers
   Bytes LocalExtra;
   Bytes CentralExtra;
   std::string CentralComment;
@@ -63,6 +66,11 @@ class ZipWriter {
  private:
   std::vector<ZipMemberSpec> members_;
 };
+
+// A ZIP64 extended-information extra field (id 1) holding `values` in the
+// order the format gives them: uncompressed size, compressed size, local
+// header offset (each only when its 32-bit field holds 0xFFFFFFFF).
+Bytes Zip64Extra(std::initializer_list<std::uint64_t> values);
 
 // Writes `bytes` to `path`, replacing it; throws std::runtime_error on failure.
 // The fuzz seed corpus, built without the tests' shared file helpers, writes
