@@ -214,7 +214,7 @@ inline constexpr MessageNumber kTempFolderNotUsed = 562;
 inline constexpr MessageNumber kSetupCopying = 650;          // installer's status, before the file's name
 inline constexpr MessageNumber kSetupBack = 651;             // Button4 of the folder page
 inline constexpr MessageNumber kSetupDisketteCaption = 652;  // the box that asks for the next diskette
-inline constexpr MessageNumber kSetupErrorCaption = 653;     // the installer's error boxes
+inline constexpr MessageNumber kSetupErrorCaption = 653;     // the error boxes of the installer and the update page
 inline constexpr MessageNumber kSetupCannotWrite = 654;      // before the file, ": " and the reason
 inline constexpr MessageNumber kTrayShow = 655;              // MostraKarvelon1
 inline constexpr MessageNumber kTrayHide = 656;              // NascondiPannello1
@@ -236,7 +236,6 @@ inline constexpr MessageNumber kUpdateSupportNotFound = 598;
 inline constexpr MessageNumber kUpdateStopped = 599;
 inline constexpr MessageNumber kUpdateArchiveNotFound = 600;
 inline constexpr MessageNumber kUpdatePackageError = 601;       // error box text
-inline constexpr MessageNumber kUpdateErrorCaption = 602;       // error box caption
 inline constexpr MessageNumber kUpdateSuccess = 603;
 inline constexpr MessageNumber kUpdateSupportCannotOpen = 604;
 inline constexpr MessageNumber kUpdateSupportTooShort = 605;
@@ -311,7 +310,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kListNotRead, kListLinesTooLong, kTempFolderNotUsed,
     kUpdateTitle, kUpdateStatus, kUpdateKilobytes, kUpdateConnect, kUpdateClose, kUpdateConnected,
     kUpdateDisconnected, kUpdateConnectionFailure, kUpdateSupportNotFound, kUpdateStopped,
-    kUpdateArchiveNotFound, kUpdatePackageError, kUpdateErrorCaption, kUpdateSuccess,
+    kUpdateArchiveNotFound, kUpdatePackageError, kUpdateSuccess,
     kUpdateSupportCannotOpen, kUpdateSupportTooShort, kUpdateSupportTooLong, kUpdateSupportBadSignature,
     kUpdateSupportBadSize, kUpdateNotNewer, kUpdateTimedOut, kUpdateFolderNotWritable, kUpdateAnotherRun,
     kUpdateSerialNotRecorded, kUpdateSerialUnreadable, kUpdateMemberOk, kUpdateMemberError,

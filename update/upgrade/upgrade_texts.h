@@ -31,7 +31,7 @@ inline constexpr UpgradeText kSupportNotFound{msg::kUpdateSupportNotFound, "Erro
 inline constexpr UpgradeText kUpgradeStopped{msg::kUpdateStopped, "Upgrade stopped."};
 inline constexpr UpgradeText kUpgradeNotFound{msg::kUpdateArchiveNotFound, "Error: UPGRADE not found."};
 inline constexpr UpgradeText kPackageError{msg::kUpdatePackageError, "Package file error"};
-inline constexpr UpgradeText kSetupErrorCaption{msg::kUpdateErrorCaption, "Setup error"};
+inline constexpr UpgradeText kSetupErrorCaption{msg::kSetupErrorCaption, "Setup error"};
 inline constexpr UpgradeText kUpgradeSuccess{msg::kUpdateSuccess, "Upgrade success."};
 
 // Why a support file was not used: the third line after kSupportNotFound and
