@@ -15,7 +15,16 @@ PackageScriptRead Malformed(std::string problem) {
   return read;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended piece by piece: the same text as a concatenation, which GCC 12's
+// release build warns about falsely (-Wrestrict).
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 bool IsPrompt(std::string_view line) { return !line.empty() && line.front() == '#'; }
 

@@ -176,9 +176,15 @@ QString TForm2::Text(MessageNumber number) const {
   return services_.MessageText ? QString::fromStdString(services_.MessageText(number)) : QString();
 }
 
-// The field's text in quotes, then why it is no number.
+// The field's text in quotes, then why it is no number. Appended piece by
+// piece, as GCC 12's release build warns falsely (-Wrestrict) about the same
+// text made by concatenation.
 std::string TForm2::ConversionError(const QLineEdit& field) const {
-  return "'" + field.text().toStdString() + "' " + Text(msg::kNotAWholeNumber).toStdString();
+  std::string error = "'";
+  error += field.text().toStdString();
+  error += "' ";
+  error += Text(msg::kNotAWholeNumber).toStdString();
+  return error;
 }
 
 void TForm2::ShowError(const std::string& text) {
