@@ -30,7 +30,7 @@ ReasonWords WordsOf(NotScannedReason reason) {
     case R::CopyNotWritten:
       return {msg::kNotScannedCopyNotWritten, "not scanned: its temporary copy could not be written"};
     case R::MemberLimit:
-      return {msg::kScannedInPartMemberLimit, "scanned only in part: it decodes to more than one member may"};
+      return {msg::kScannedInPartMemberLimit, "scanned only in part: it decodes to more than the limit of one member"};
     case R::DamagedData:
       return {msg::kScannedInPartDamagedData, "scanned only in part: its compressed data is damaged"};
     case R::NoMemory: return {msg::kScannedInPartNoMemory, "scanned only in part: there was not enough memory"};

@@ -21,7 +21,7 @@ enum class NotScannedReason : std::uint8_t {
   FolderMoved,         // the folder above was moved while it was walked
   NotARegularFile,     // a FIFO, socket or device named as an entry
   CopyNotWritten,      // a member's temporary copy could not be written
-  MemberLimit,         // a member decoding to more than one member may
+  MemberLimit,         // a member decoding to more than the limit of one member
   DamagedData,         // a member whose compressed data broke off or is bad
   NoMemory,            // a member the decoder found no memory for
   FileBudget,          // the work one top-level file may cost was spent here

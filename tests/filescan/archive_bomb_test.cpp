@@ -48,7 +48,7 @@ TEST(ArchiveBombTest, NestedBombEndsAtTheBudgetAndLeavesNoTemporaryFile) {
   EXPECT_EQ(fixture.context.counters.FilesScanned, 4u);
   const std::string bottom = path + "-->lib 0.zip-->lib 0.zip-->lib 0.zip-->lib 0.zip-->";
   constexpr std::uint32_t kNotScanned = ReportFlags::rfNotScanned | ReportFlags::EngineColumn;
-  const std::string cut = "scanned only in part: it decodes to more than one member may (256 MiB)";
+  const std::string cut = "scanned only in part: it decodes to more than the limit of one member (256 MiB)";
   EXPECT_EQ(fixture.Lines(),
             (std::vector<ReportLine>{
                 {bottom + "0.dll", cut, kNotScanned},

@@ -135,7 +135,7 @@ TEST_F(ArchiveScanTest, MembersThatCannotBeDecodedAreNamedAndTheWalkGoesOn) {
   const ReportLine damaged{"@-->A.COM", "scanned only in part: its compressed data is damaged", kNotScanned};
   const ReportLine disagrees{"@-->A.COM", "not scanned: its local header disagrees with the central directory",
                              kNotScanned};
-  const std::string cut = "scanned only in part: it decodes to more than one member may (40000 bytes)";
+  const std::string cut = "scanned only in part: it decodes to more than the limit of one member (40000 bytes)";
 
   ZipMemberSpec garbage = member("A.COM", EicarBytes(), 8);
   garbage.RawData = Bytes(64, 0xFF);
