@@ -15,6 +15,10 @@ namespace {
 // Generous: a start that is working answers in milliseconds.
 constexpr int kWait = 60000;
 
+// Whether the probe has ended: a wait for its last line may already have seen
+// it end, and waitForFinished() is false for a process that has ended.
+bool Ended(QProcess& probe) { return probe.state() == QProcess::NotRunning || probe.waitForFinished(kWait); }
+
 class SingleInstanceTest : public testing::Test {
  protected:
   SingleInstanceTest() {
@@ -49,7 +53,7 @@ class SingleInstanceTest : public testing::Test {
   QString RunLater(const QStringList& arguments) {
     QProcess later;
     Start(later, arguments);
-    EXPECT_TRUE(later.waitForFinished(kWait));
+    EXPECT_TRUE(Ended(later));
     EXPECT_EQ(later.exitCode(), 0);
     return QString::fromUtf8(later.readAllStandardOutput()).trimmed();
   }
@@ -78,7 +82,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsCommandLineWholeToTheFirst) {
   EXPECT_EQ(Received(first), arguments);
   EXPECT_EQ(RunLater({}), "handed over");
   EXPECT_EQ(Received(first), QStringList{});
-  EXPECT_TRUE(first.waitForFinished(kWait));
+  EXPECT_TRUE(Ended(first));
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByAKilledWindowIsTakenOver) {
@@ -95,7 +99,7 @@ TEST_F(SingleInstanceTest, ASocketLeftByAKilledWindowIsTakenOver) {
   EXPECT_EQ(Line(next), "first");
   EXPECT_EQ(RunLater({"again"}), "handed over");
   EXPECT_EQ(Received(next), QStringList{"again"});
-  EXPECT_TRUE(next.waitForFinished(kWait));
+  EXPECT_TRUE(Ended(next));
 }
 
 TEST_F(SingleInstanceTest, StartsAtTheSameMomentGiveOneFirst) {
@@ -109,8 +113,8 @@ TEST_F(SingleInstanceTest, StartsAtTheSameMomentGiveOneFirst) {
   QProcess& first = lineA == "first" ? a : b;
   QProcess& later = lineA == "first" ? b : a;
   EXPECT_EQ(Received(first), QStringList{lineA == "first" ? "b" : "a"});
-  EXPECT_TRUE(later.waitForFinished(kWait));
-  EXPECT_TRUE(first.waitForFinished(kWait));
+  EXPECT_TRUE(Ended(later));
+  EXPECT_TRUE(Ended(first));
 }
 
 }  // namespace

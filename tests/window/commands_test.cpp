@@ -341,7 +341,13 @@ TEST_F(CommandsTest, ALaterStartOfTheProgramBringsTheHiddenWindowBack) {
   QDeadlineTimer deadline(60000);
   while (!window.isVisible() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_TRUE(window.isVisible());
-  EXPECT_TRUE(later.waitForFinished(60000));
+  // The loop above may already have seen it end, and waitForFinished() is
+  // false for a process that has ended.
+  if (later.state() != QProcess::NotRunning) {
+    EXPECT_TRUE(later.waitForFinished(60000));
+  }
+  EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(later.exitCode(), 0);
   EXPECT_EQ(later.readAllStandardOutput().trimmed(), "handed over");
   std::filesystem::remove_all(sockets);
 }
