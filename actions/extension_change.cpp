@@ -28,10 +28,6 @@ std::string ChangedExtensionPath(const std::string& path, const std::string& new
   return stem + extension;
 }
 
-bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-  return RenameWithoutReplacingAt(AT_FDCWD, from, AT_FDCWD, to) == 0;
-}
-
 int RenameWithoutReplacingAt(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
   if (sys::RenameNoReplaceAt(fromFolder, from, toFolder, to) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;

@@ -17,12 +17,9 @@ std::string ExtensionOf(const std::string& path);
 // the one it has.
 std::string ChangedExtensionPath(const std::string& path, const std::string& newExtension = {});
 
-// Renames `from` to `to` only when nothing is called `to` yet: an existing
-// file is never replaced. True when the file now goes by `to` alone.
-[[nodiscard]] bool RenameWithoutReplacing(const std::string& from, const std::string& to);
-
-// The same with each name in an open folder (a link is renamed, never
-// followed). 0 when the file now goes by `to` alone, else the errno value
+// Renames `from` to `to`, each name in an open folder (a link is renamed,
+// never followed), only when nothing is called `to` yet: an existing file is
+// never replaced. 0 when the file now goes by `to` alone, else the errno value
 // (EEXIST: the name is taken).
 [[nodiscard]] int RenameWithoutReplacingAt(int fromFolder, const std::string& from, int toFolder,
                                            const std::string& to);

@@ -34,8 +34,6 @@ class ZipOutputBudget {
 
   // Decoded bytes still allowed.
   std::uint64_t Remaining() const { return remaining_; }
-  std::uint64_t ReadRemaining() const { return readRemaining_; }
-  std::uint64_t VisitsRemaining() const { return visitsRemaining_; }
 
   // Takes up to `count` decoded bytes and returns how many were granted.
   std::uint64_t Take(std::uint64_t count) { return Grant(remaining_, count); }

@@ -75,11 +75,6 @@ int Rename(const std::string& from, const std::string& to) {
   return Retried(FileCall::Rename, [&](bool) { return ::rename(from.c_str(), to.c_str()); });
 }
 
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  return Retried(FileCall::Rename,
-                 [&](bool) { return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
-}
-
 int Link(const std::string& from, const std::string& to) {
   return Retried(FileCall::Link, [&](bool) { return ::link(from.c_str(), to.c_str()); });
 }

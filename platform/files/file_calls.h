@@ -24,15 +24,14 @@ ssize_t Write(int fd, const void* data, std::size_t count);
 ssize_t PWrite(int fd, const void* data, std::size_t count, off_t offset);
 int FSync(int fd);
 int Rename(const std::string& from, const std::string& to);
-// Fails with EEXIST instead of replacing `to`; EINVAL where the file system
-// cannot do that.
-int RenameNoReplace(const std::string& from, const std::string& to);
 int Link(const std::string& from, const std::string& to);
 int Unlink(const std::string& path);
 // The same, with each name relative to an open folder, so that a file is
 // reached through the folder a walk opened and never by its whole path looked
 // up again (and a path longer than PATH_MAX is no obstacle). Symbolic links
-// are never followed: RenameAt and LinkAt act on a link itself.
+// are never followed: RenameNoReplaceAt and LinkAt act on a link itself.
+// RenameNoReplaceAt fails with EEXIST instead of replacing `to`, and with
+// EINVAL where the file system cannot do that.
 int RenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder, const std::string& to);
 int LinkAt(int fromFolder, const std::string& from, int toFolder, const std::string& to);
 int UnlinkAt(int folder, const std::string& name);

@@ -46,7 +46,6 @@ ScanDriver::ScanDriver(ScanContext& context, FileScanner& scanner, ScanDriverSet
   if (setup_.Message && !context_.message) context_.message = setup_.Message;
 }
 
-std::string ScanDriver::Message(MessageNumber number) const { return setup_.Message ? setup_.Message(number) : std::string(); }
 
 void ScanDriver::ScanResource(const std::string& path) {
   ScanOptions& options = context_.options;

@@ -89,7 +89,6 @@ class ScanDriver {
   // CannotEnter), unless it merely went or is no file or folder.
   void SayNotOpened(const std::string& path, std::error_code error, NotScannedReason reason);
   void SayDatabaseNotLoaded(const std::string& path, const std::string& problem);
-  std::string Message(MessageNumber number) const;
 
   ScanContext& context_;
   FileScanner& scanner_;
