@@ -22,6 +22,9 @@ inline const ExtensionPatternList kRequestRunPatterns = {"COM", "EXE", "XLS", "O
 
 struct ScanOptions {
   bool CheckArchives = true;
+  // Every regular file is scanned, whatever its extension (the filter still
+  // gives archives and documents their kind).
+  bool AllFiles = false;
   bool CheckSubfolders = true;
   bool FilterActive = false;
   bool StopRequested = false;
