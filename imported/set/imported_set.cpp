@@ -24,7 +24,22 @@ struct HashTable {
 
 struct KeyTable {
   const kvi::KeyTableHeader* header = nullptr;
+  std::span<const kvi::KeySlot> slots;
   std::span<const kvi::KeyEntry> entries;
+
+  // The entries of `bucket`; none when the table holds none (or is damaged).
+  std::span<const kvi::KeyEntry> Bucket(std::uint32_t bucket) const {
+    const std::size_t count = slots.size();
+    std::uint32_t slot = kvi::KeySlotOf(bucket, static_cast<std::uint32_t>(count));
+    for (std::size_t probe = 0; probe < count; ++probe, slot = (slot + 1) & (count - 1)) {
+      const kvi::KeySlot& found = slots[slot];
+      if (found.bucketPlusOne == 0) return {};
+      if (found.bucketPlusOne != bucket + 1) continue;
+      if (found.firstEntry > entries.size() || entries.size() - found.firstEntry < found.entryCount) return {};
+      return entries.subspan(found.firstEntry, found.entryCount);
+    }
+    return {};
+  }
 };
 
 template <typename T>
@@ -130,9 +145,7 @@ std::string_view ImportedSet::Mapping::MatchAnchor(BodyAnchor anchor, std::span<
     const auto index = static_cast<std::size_t>(position - base);
     const std::uint16_t bucket = static_cast<std::uint16_t>(window[index] | (window[index + 1] << 8));
     if ((header.occupied[bucket / 64] & (std::uint64_t{1} << (bucket % 64))) == 0) continue;
-    const std::size_t end = std::min<std::size_t>(header.bucketStart[bucket + 1], table.entries.size());
-    for (std::size_t e = header.bucketStart[bucket]; e < end; ++e) {
-      const kvi::KeyEntry& key = table.entries[e];
+    for (const kvi::KeyEntry& key : table.Bucket(bucket)) {
       if (key.keyLength < 2 || key.keyLength > kMaxBodyKeyLength || window.size() - index < key.keyLength ||
           std::memcmp(key.key, window.data() + index, key.keyLength) != 0 || key.signature >= bodies.size())
         continue;
@@ -225,7 +238,13 @@ std::unique_ptr<ImportedSet> ImportedSet::Load(const std::string& path, std::err
         return Refuse(error, problem, "a key table of the bodies is cut short");
       KeyTable& table = mapping->keys[static_cast<std::size_t>(anchor)];
       table.header = reinterpret_cast<const kvi::KeyTableHeader*>(section.data());
-      table.entries = ViewAs<kvi::KeyEntry>(section.subspan(sizeof(kvi::KeyTableHeader)));
+      const std::uint64_t slotCount = table.header->slotCount, entryCount = table.header->entryCount;
+      const auto rest = section.subspan(sizeof(kvi::KeyTableHeader));
+      if (slotCount == 0 || (slotCount & (slotCount - 1)) != 0 ||
+          rest.size() != (slotCount + entryCount) * sizeof(kvi::KeyEntry))
+        return Refuse(error, problem, "a key table of the bodies is damaged");
+      table.slots = ViewAs<kvi::KeySlot>(rest.first(slotCount * sizeof(kvi::KeySlot)));
+      table.entries = ViewAs<kvi::KeyEntry>(rest.subspan(slotCount * sizeof(kvi::KeySlot)));
       mapping->anchors |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(anchor));
     }
   }

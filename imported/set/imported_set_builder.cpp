@@ -165,14 +165,26 @@ void WriteKeyTable(SetFileWriter& out, BodyAnchor anchor, const std::vector<Body
   }
   if (keys.empty()) return;
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  table->entryCount = keys.size();
-  for (const auto& [bucket, entry] : keys) {
+  std::vector<kvi::KeySlot> runs;
+  for (std::uint32_t index = 0; index < keys.size(); ++index) {
+    const std::uint16_t bucket = keys[index].first;
     table->occupied[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
-    ++table->bucketStart[bucket + 1];
+    if (runs.empty() || runs.back().bucketPlusOne != bucket + 1u) runs.push_back({bucket + 1u, index, 0});
+    ++runs.back().entryCount;
   }
-  for (std::size_t bucket = 0; bucket < kvi::kKeyBuckets; ++bucket) table->bucketStart[bucket + 1] += table->bucketStart[bucket];
+  std::uint32_t slotCount = 16;
+  while (slotCount < 2 * runs.size()) slotCount *= 2;
+  std::vector<kvi::KeySlot> slots(slotCount, kvi::KeySlot{0, 0, 0});
+  for (const kvi::KeySlot& run : runs) {
+    std::uint32_t slot = kvi::KeySlotOf(run.bucketPlusOne - 1, slotCount);
+    while (slots[slot].bucketPlusOne != 0) slot = (slot + 1) & (slotCount - 1);
+    slots[slot] = run;
+  }
+  table->slotCount = slotCount;
+  table->entryCount = static_cast<std::uint32_t>(keys.size());
   out.BeginSection(kvi::BodyKeysId(anchor));
   out.PutValue(*table);
+  out.Put(std::span(reinterpret_cast<const std::uint8_t*>(slots.data()), slots.size() * sizeof(kvi::KeySlot)));
   for (const auto& key : keys) out.PutValue(key.second);
   out.EndSection();
 }
