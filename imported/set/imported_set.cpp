@@ -208,7 +208,7 @@ std::unique_ptr<ImportedSet> ImportedSet::Load(const std::string& path, std::err
     return Refuse(error, problem, "the section table lies outside the file");
   const std::uint64_t tableEnd = sizeof header + std::uint64_t{header.sectionCount} * sizeof(kvi::SectionEntry);
 
-  std::span<const std::uint8_t> origins, bodies;
+  std::span<const std::uint8_t> origins;
   for (std::uint32_t index = 0; index < header.sectionCount; ++index) {
     kvi::SectionEntry entry;
     std::memcpy(&entry, bytes.data() + sizeof header + index * sizeof entry, sizeof entry);
