@@ -136,6 +136,27 @@ int Load(const std::string& folder, int runs) {
   }
   std::printf("first lookup after Load: %.1f us; lookup (found) + types of a size: median %.2f us\n", lookups.front(),
               Median(lookups));
+  // The check of one small file: the size's hash types, the head, tail and
+  // body keys (and, when its size is listed, the hashing of 64 KiB).
+  {
+    const std::string small = folder + "/small.bin";
+    std::vector<std::uint8_t> bytes(65536);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    const int fd = ::open(small.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return 1;
+    ::close(fd);
+    OpenedFile file = OpenForReading(small);
+    ImportedScratch scratch;
+    std::vector<double> checks;
+    for (int run = 0; run < 1000; ++run) {
+      const auto start = Clock::now();
+      (void)CheckImportedFile(*set, file.File.Get(), file.Size, scratch);
+      checks.push_back(Seconds(start) * 1e6);
+    }
+    std::printf("CheckImportedFile of a 64 KiB file (size listed: %s): median %.1f us over 1000\n",
+                set->FileDigestTypes(file.Size) != 0 ? "yes" : "no", Median(checks));
+    ::unlink(small.c_str());
+  }
   std::printf("counts: %llu file, %llu section, %llu allowed, %llu bodies\n",
               static_cast<unsigned long long>(set->Counts().fileHashes),
               static_cast<unsigned long long>(set->Counts().sectionHashes),
