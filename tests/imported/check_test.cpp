@@ -88,6 +88,19 @@ std::vector<Case> Cases() {
          b.AddFileHash(DigestType::Md5, md5(pe), pe.size(), "File.Md5", 1);
        },
        "File.Md5"},
+      {"section and entry body found in the one whole read", pe,
+       [=](ImportedSetBuilder& b) {
+         b.AddFileHash(DigestType::Sha1, ByteVector(20, 0x5A), pe.size(), "File.Other", 1);
+         b.AddBody(Body(BodyAnchor::EntryPoint, 0, {Bytes(Hex(Slice(pe, kSampleEntry, 4)))}), "Body.Entry", 1);
+         b.AddSectionHash(DigestType::Md5, md5(data), data.size(), "Section.Data", 1);
+       },
+       "Section.Data"},
+      {"entry body found in the one whole read", pe,
+       [=](ImportedSetBuilder& b) {
+         b.AddFileHash(DigestType::Sha1, ByteVector(20, 0x5A), pe.size(), "File.Other", 1);
+         b.AddBody(Body(BodyAnchor::EntryPoint, 0, {Bytes(Hex(Slice(pe, kSampleEntry, 4)))}), "Body.Entry", 1);
+       },
+       "Body.Entry"},
       {"section before body", pe,
        [=](ImportedSetBuilder& b) {
          b.AddBody(Body(BodyAnchor::Head, 0, {Bytes("4d5a")}), "Body.Head", 1);
