@@ -73,8 +73,8 @@ int Load(const std::string& folder, int runs) {
     for (int i = 0; i < 6'600'000; ++i) {
       const auto digest = RandomDigest(random, 16);
       const std::uint64_t size = sizes(random);
-      // Real names repeat: families with many variants.
-      builder.AddFileHash(DigestType::Md5, digest, size, "Win.Trojan.Agent-" + std::to_string(i % 2'000'000) + "-0", 1);
+      // ClamAV's names end in the signature's own number: each is new.
+      builder.AddFileHash(DigestType::Md5, digest, size, "Win.Trojan.Agent-" + std::to_string(1'000'000 + i) + "-0", 1);
       if (i == 4'000'000) {
         probe = digest;
         probeSize = size;
