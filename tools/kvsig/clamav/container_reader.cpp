@@ -13,7 +13,8 @@
 #include "platform/files/file_calls.h"
 #include "tools/kvsig/clamav/import_error.h"
 #include "tools/kvsig/clamav/info_list.h"
-#include "tools/kvsig/clamav/stream_digest.h"
+#include "imported/digest/multi_digest.h"
+#include "tools/kvsig/clamav/hex_digest.h"
 
 namespace kv::clamav {
 namespace {
@@ -26,7 +27,7 @@ constexpr std::size_t kMaxInfoSize = std::size_t{1} << 20;
 struct Source {
   int fd = -1;
   std::vector<std::uint8_t> block = std::vector<std::uint8_t>(kReadBlock);
-  StreamDigest md5{StreamDigest::Algorithm::Md5};
+  MultiDigest md5;
   const std::atomic<bool>* stop = nullptr;
   bool interrupted = false;
   int readError = 0;
@@ -44,7 +45,7 @@ struct Source {
       return -1;
     }
     offset += got;
-    md5.Add({block.data(), static_cast<std::size_t>(got)});
+    md5.Update({block.data(), static_cast<std::size_t>(got)});
     return got;
   }
 };
@@ -92,6 +93,7 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
   if (!header) throw fail(problem);
 
   Source source;
+  source.md5.Start(DigestBit(DigestType::Md5));
   source.fd = file.Get();
   source.stop = checks.stop;
   std::unique_ptr<struct archive, ArchiveFree> archive(archive_read_new());
@@ -116,7 +118,7 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
   std::map<std::string, MemberFacts, std::less<>> members;
   std::string infoText;
   bool sawInfo = false;
-  StreamDigest sha256(StreamDigest::Algorithm::Sha256);
+  MultiDigest sha256;
   while (true) {
     struct archive_entry* entry = nullptr;
     const int status = archive_read_next_header(archive.get(), &entry);
@@ -131,6 +133,7 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
     sawInfo = sawInfo || isInfo;
 
     sink.Begin(name);
+    sha256.Start(DigestBit(DigestType::Sha256));
     MemberFacts facts;
     while (true) {
       const void* buffer = nullptr;
@@ -143,7 +146,7 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
       if (static_cast<std::uint64_t>(offset) != facts.size) throw fail("damaged archive: a member with a hole");
       const std::span bytes(static_cast<const std::uint8_t*>(buffer), size);
       facts.size += size;
-      sha256.Add(bytes);
+      sha256.Update(bytes);
       if (isInfo) {
         if (infoText.size() + size > kMaxInfoSize) throw fail("the .info member is larger than 1 MiB");
         infoText.append(static_cast<const char*>(buffer), size);
@@ -152,7 +155,8 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
       }
     }
     sink.End();
-    facts.sha256 = sha256.FinishHex();
+    sha256.Finish();
+    facts.sha256 = LowerHex(sha256.Result(DigestType::Sha256));
     members.emplace(name, std::move(facts));
   }
   // The header's MD5 covers the whole rest of the file, also what the
@@ -162,7 +166,8 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
     if (got == 0) break;
     if (got < 0) std::rethrow_exception(archiveFailure());
   }
-  if (compressed && source.md5.FinishHex() != header->md5) {
+  source.md5.Finish();
+  if (compressed && LowerHex(source.md5.Result(DigestType::Md5)) != header->md5) {
     throw fail("damaged: the MD5 in its header does not match its contents");
   }
 
