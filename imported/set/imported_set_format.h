@@ -93,21 +93,33 @@ struct BodyRecord {
 static_assert(sizeof(BodyRecord) == 32);
 
 // The key table of one anchor: the signatures grouped by the first two bytes
-// of their key (as a little-endian u16), so that one look-up at each window
-// position finds the only signatures that can start near it.
+// of their key (as a little-endian u16, the "bucket"), so that one look-up at
+// each window position finds the only signatures that can start near it.
+//   KeyTableHeader, KeySlot[slotCount], KeyEntry[entryCount]
+// The slots are an open-addressed table of the occupied buckets (slotCount a
+// power of two, at most half full, probed linearly from KeySlotOf), each
+// pointing at its run of entries. The bitmap answers most positions alone.
 inline constexpr std::size_t kKeyBuckets = 65536;
 struct KeyTableHeader {
   std::int64_t reachLow;   // key positions relative to the anchor's point
   std::int64_t reachHigh;  // worth looking at: reachLow .. reachHigh
-  std::uint64_t entryCount;
+  std::uint32_t slotCount;
+  std::uint32_t entryCount;
   std::uint64_t occupied[kKeyBuckets / 64];  // bit set: the bucket holds entries
-  std::uint32_t bucketStart[kKeyBuckets + 1];  // entries of bucket b: bucketStart[b] .. bucketStart[b+1]
 };
+struct KeySlot {
+  std::uint32_t bucketPlusOne;  // 0: a free slot
+  std::uint32_t firstEntry;
+  std::uint32_t entryCount;
+};
+inline constexpr std::uint32_t KeySlotOf(std::uint32_t bucket, std::uint32_t slotCount) {
+  return (bucket * 0x9E3779B1u) & (slotCount - 1);
+}
 struct KeyEntry {
   std::uint8_t key[4];  // the key's bytes (the first two are the bucket's)
   std::uint32_t keyLength;
   std::uint32_t signature;  // index into kBodySignatures
 };
-static_assert(sizeof(KeyEntry) == 12);
+static_assert(sizeof(KeyEntry) == 12 && sizeof(KeySlot) == 12);
 
 }  // namespace kv::kvi
