@@ -1,9 +1,9 @@
 // Writes main.cvd and daily.cvd of the size and mix of ClamAV's real ones
 // (about 6.6 and 2.1 million signatures: mostly MD5 file and PE-section
 // hashes, some SHA ones, tens of thousands of .ndb bodies of every offset
-// form, allow-list hashes, ignored names and .ldb lines that the import
-// skips), each a valid container: header MD5 and .info right. The hashes are
-// made up; no line comes from a real database.
+// form, allow-list hashes, ignored names (half of them main's) and .ldb
+// lines that the import skips), each a valid container: header MD5 and
+// .info right. The hashes are made up; no line comes from a real database.
 //
 //   clamav_corpus FOLDER
 #include <archive.h>
@@ -87,7 +87,22 @@ struct Mix {
   std::size_t hdb, mdb, hsb, msb, ndb, ldb, fp, sfp, ign2;
 };
 
-std::vector<Member> Members(const std::string& base, const Mix& mix, std::uint32_t seed) {
+// The names of the first `count` lines of an .hdb text: what an .ign2 of
+// another container names, as daily.ign2 names main's signatures.
+std::vector<std::string> FirstHdbNames(const std::string& hdb, std::size_t count) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while (names.size() < count && at < hdb.size()) {
+    const std::size_t end = hdb.find('\n', at);
+    const std::size_t nameStart = hdb.find(':', hdb.find(':', at) + 1) + 1;
+    names.push_back(hdb.substr(nameStart, end - nameStart));
+    at = end + 1;
+  }
+  return names;
+}
+
+std::vector<Member> Members(const std::string& base, const Mix& mix, std::uint32_t seed,
+                            const std::vector<std::string>& ignored = {}) {
   Lines lines(seed);
   std::vector<Member> members;
   auto add = [&](const char* extension, std::size_t count, auto line) {
@@ -108,7 +123,7 @@ std::vector<Member> Members(const std::string& base, const Mix& mix, std::uint32
   });
   add("fp", mix.fp, [&](std::size_t) { return lines.RandomHex(32) + ":" + lines.Size() + ":Clean.File\n"; });
   add("sfp", mix.sfp, [&](std::size_t) { return lines.RandomHex(64) + ":" + lines.Size() + ":Clean.File\n"; });
-  add("ign2", mix.ign2, [&](std::size_t) { return lines.Name("Malware") + "\n"; });
+  add("ign2", mix.ign2, [&](std::size_t i) { return (i < ignored.size() ? ignored[i] : lines.Name("Malware")) + "\n"; });
   members.push_back({"COPYING", "The signatures of this generated database are made up.\n"});
   return members;
 }
@@ -178,8 +193,10 @@ int main(int argc, char** argv) {
   // hdb, mdb, hsb, msb, ndb, ldb, fp, sfp, ign2
   const Mix main{2'700'000, 3'400'000, 300'000, 100'000, 60'000, 30'000, 5'000, 5'000, 0};
   const Mix daily{900'000, 700'000, 300'000, 50'000, 40'000, 90'000, 3'000, 2'000, 500};
-  if (!WriteContainer(folder + "/main.cvd", Members("main", main, 1), 62) ||
-      !WriteContainer(folder + "/daily.cvd", Members("daily", daily, 2), 27000)) {
+  std::vector<Member> mainMembers = Members("main", main, 1);
+  const std::vector<std::string> ignored = FirstHdbNames(mainMembers.front().text, daily.ign2 / 2);
+  if (!WriteContainer(folder + "/main.cvd", std::move(mainMembers), 62) ||
+      !WriteContainer(folder + "/daily.cvd", Members("daily", daily, 2, ignored), 27000)) {
     std::perror(folder.c_str());
     return 1;
   }
