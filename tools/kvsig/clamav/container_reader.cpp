@@ -65,6 +65,20 @@ struct MemberFacts {
   std::string sha256;
 };
 
+std::string ArchiveError(struct archive* archive) {
+  const char* text = archive_error_string(archive);
+  return text ? text : "unknown error";
+}
+
+// Why libarchive gave up: a stop request, a read error of the file, or damage.
+[[noreturn]] void ThrowArchiveFailure(const Source& source, struct archive* archive, const std::string& path) {
+  if (source.interrupted) throw ImportInterrupted();
+  if (source.readError) {
+    throw ImportError(path + ": " + std::error_code(source.readError, std::generic_category()).message());
+  }
+  throw ImportError(path + ": damaged archive: " + ArchiveError(archive));
+}
+
 std::string BaseName(std::string_view path) {
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
   const std::size_t slash = path.rfind('/');
@@ -101,19 +115,10 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
   archive_read_support_format_tar(archive.get());
   if (compressed) archive_read_support_filter_gzip(archive.get());
   if (archive_read_open(archive.get(), &source, nullptr, ReadCallback, nullptr) != ARCHIVE_OK) {
-    if (source.interrupted) throw ImportInterrupted();
+    if (source.interrupted || source.readError) ThrowArchiveFailure(source, archive.get(), path);
     throw fail(std::string("not a ") + (compressed ? "tar.gz" : "tar") + " after the header: " +
-               archive_error_string(archive.get()));
+               ArchiveError(archive.get()));
   }
-
-  auto archiveFailure = [&]() {
-    if (source.interrupted) return std::exception_ptr(std::make_exception_ptr(ImportInterrupted()));
-    if (source.readError) {
-      return std::make_exception_ptr(fail(std::error_code(source.readError, std::generic_category()).message()));
-    }
-    const char* text = archive_error_string(archive.get());
-    return std::make_exception_ptr(fail(std::string("damaged archive: ") + (text ? text : "unknown error")));
-  };
 
   std::map<std::string, MemberFacts, std::less<>> members;
   std::string infoText;
@@ -123,7 +128,7 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
     struct archive_entry* entry = nullptr;
     const int status = archive_read_next_header(archive.get(), &entry);
     if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) std::rethrow_exception(archiveFailure());
+    if (status < ARCHIVE_WARN) ThrowArchiveFailure(source, archive.get(), path);
     if (archive_entry_filetype(entry) != AE_IFREG) continue;
     const char* pathname = archive_entry_pathname(entry);
     const std::string name = BaseName(pathname ? pathname : "");
@@ -141,7 +146,7 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
       la_int64_t offset = 0;
       const int read = archive_read_data_block(archive.get(), &buffer, &size, &offset);
       if (read == ARCHIVE_EOF) break;
-      if (read < ARCHIVE_WARN) std::rethrow_exception(archiveFailure());
+      if (read < ARCHIVE_WARN) ThrowArchiveFailure(source, archive.get(), path);
       // Tar members have no holes; an offset past the data read is damage.
       if (static_cast<std::uint64_t>(offset) != facts.size) throw fail("damaged archive: a member with a hole");
       const std::span bytes(static_cast<const std::uint8_t*>(buffer), size);
@@ -164,7 +169,7 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
   while (true) {
     const ssize_t got = source.Next();
     if (got == 0) break;
-    if (got < 0) std::rethrow_exception(archiveFailure());
+    if (got < 0) ThrowArchiveFailure(source, archive.get(), path);
   }
   source.md5.Finish();
   if (compressed && LowerHex(source.md5.Result(DigestType::Md5)) != header->md5) {
