@@ -39,6 +39,8 @@ TEST(ImportCommand, UsageErrorsAndFailures) {
   ScratchFolder scratch("kvsigimport");
   const std::string out = scratch.MakeFolder("out");
   const std::string hdb = scratch.Write("db/a.hdb", kMd5 + ":68:Eicar-Hash\n");
+  const std::string damaged =
+      scratch.Write("db/b.cvd", Container({.members = {{"b.hdb", kMd5 + ":68:Eicar-Hash\n"}}, .md5 = kMd5}));
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -54,6 +56,7 @@ TEST(ImportCommand, UsageErrorsAndFailures) {
       {{"import", "--from", scratch / "nowhere", "-o", out}, 1, "nowhere: No such file or directory; nothing written"},
       {{"import", "--from", hdb, "-o", scratch / "nowhere"}, 1, "nowhere: No such file or directory"},
       {{"import", "--from", hdb, "-o", hdb}, 1, "a.hdb: not a folder"},
+      {{"import", "--from", damaged, "-o", out}, 1, "b.cvd: damaged: the MD5 in its header does not match"},
   };
   for (const Case& c : kCases) {
     const RunResult run = Kvsig(c.arguments);
@@ -66,6 +69,7 @@ TEST(ImportCommand, UsageErrorsAndFailures) {
     }
   }
   EXPECT_EQ(scratch.Listing(), "db out ");
+  EXPECT_FALSE(scratch.Exists("out/imported.kvi"));
 }
 
 TEST(ImportCommand, ASuccessfulImportPrintsTheTable) {
