@@ -145,6 +145,10 @@ std::string_view ImportedSet::Mapping::MatchAnchor(BodyAnchor anchor, std::span<
     const auto index = static_cast<std::size_t>(position - base);
     const std::uint16_t bucket = static_cast<std::uint16_t>(window[index] | (window[index + 1] << 8));
     if ((header.occupied[bucket / 64] & (std::uint64_t{1} << (bucket % 64))) == 0) continue;
+    if (index + 2 < window.size()) {
+      const std::uint32_t bit = kvi::KeyFilterBit(window[index], window[index + 1], window[index + 2]);
+      if ((header.filter[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) continue;
+    }
     for (const kvi::KeyEntry& key : table.Bucket(bucket)) {
       if (budget.Spent()) return {};
       --budget.steps;

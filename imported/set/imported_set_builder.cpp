@@ -185,6 +185,12 @@ void WriteKeyTable(SetFileWriter& out, BodyAnchor anchor, const std::vector<Body
   for (std::uint32_t index = 0; index < keys.size(); ++index) {
     const std::uint16_t bucket = keys[index].first;
     table->occupied[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
+    const kvi::KeyEntry& key = keys[index].second;
+    for (unsigned third = 0; third < 256; ++third) {
+      if (key.keyLength >= 3 && third != key.key[2]) continue;
+      const std::uint32_t bit = kvi::KeyFilterBit(key.key[0], key.key[1], static_cast<std::uint8_t>(third));
+      table->filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
     if (runs.empty() || runs.back().bucketPlusOne != bucket + 1u) runs.push_back({bucket + 1u, index, 0});
     ++runs.back().entryCount;
   }
