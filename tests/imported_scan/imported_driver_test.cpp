@@ -187,7 +187,9 @@ TEST_F(ImportedScan, ADamagedSetIsSaidOnceAndTheShippedSignaturesWork) {
   EXPECT_TRUE(said_[0].starts_with(SetPath() + ": imported signatures not used")) << said_[0];
   EXPECT_FALSE(h_.context.counters.DatabaseNotLoaded);
 
-  WriteSet();
+  ImportedSetBuilder good;
+  good.AddFileHash(DigestType::Md5, Span(DigestOf(DigestType::Md5, "sample")), 6, "Imported.Sample", 0);
+  ASSERT_FALSE(good.Write(sets_.Folder()).error);
   h_.report.ClearReport();
   driver.ScanResource(sample);
   EXPECT_EQ(h_.Findings(), Lines{sample + "|Imported.Sample"});

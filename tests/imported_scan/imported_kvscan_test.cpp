@@ -11,7 +11,6 @@
 #include <set>
 #include <sstream>
 
-#include "imported/set/imported_set_builder.h"
 #include "tests/driver/fixtures/scan_fixtures.h"
 #include "tests/imported_scan/imported_fixtures.h"
 #include "tests/kvscan/kvscan_process.h"
@@ -35,7 +34,6 @@ struct SmallDatabase {
   };
   struct Body {
     std::string clamLine;  // "name:target:offset:hex"
-    BodySignature signature;
     std::string name;
   };
   std::vector<Hash> files = {};     // .hdb (MD5) and .hsb (SHA-256)
@@ -59,39 +57,12 @@ struct SmallDatabase {
     }
     return text;
   }
-
-  void AddTo(ImportedSetBuilder& builder) const {
-    const auto span = [](const test::Digest& digest) { return std::span<const std::uint8_t>(digest); };
-    for (const Hash& hash : files) {
-      builder.AddFileHash(hash.type, span(DigestOf(hash.type, hash.bytes)), hash.bytes.size(), hash.name, 0);
-    }
-    for (const Hash& hash : sections) {
-      builder.AddSectionHash(DigestType::Md5, span(DigestOf(DigestType::Md5, hash.bytes)), hash.bytes.size(),
-                             hash.name, 0);
-    }
-    for (const Body& body : bodies) builder.AddBody(body.signature, body.name, 0);
-    for (const std::string& bytes : allowed) {
-      builder.AddAllowedHash(DigestType::Md5, span(DigestOf(DigestType::Md5, bytes)), bytes.size());
-    }
-  }
 };
 
-// `count` bytes at `offset` as a body compared from `anchor`.
-SmallDatabase::Body BodyOf(const std::string& name, BodyTarget target, BodyAnchor anchor, std::int64_t offset,
+// `bytes` compared at `offset` from `anchor`, as an .ndb line.
+SmallDatabase::Body BodyOf(const std::string& name, bool portableExecutable, const std::string& where,
                            const std::string& bytes) {
-  BodySignature signature;
-  signature.target = target;
-  signature.anchor = anchor;
-  signature.offset = offset;
-  BodyElement element;
-  element.values.assign(bytes.begin(), bytes.end());
-  signature.elements.push_back(element);
-  std::string where = anchor == BodyAnchor::Head         ? std::to_string(offset)
-                      : anchor == BodyAnchor::EntryPoint ? "EP+" + std::to_string(offset)
-                                                         : "EOF-" + std::to_string(offset);
-  const std::string line =
-      name + ":" + (target == BodyTarget::PortableExecutable ? "1" : "0") + ":" + where + ":" + HexOf(bytes);
-  return {line, std::move(signature), name};
+  return {name + ":" + (portableExecutable ? "1" : "0") + ":" + where + ":" + HexOf(bytes), name};
 }
 
 class ImportedKvscan : public ::testing::Test {
@@ -116,12 +87,15 @@ class ImportedKvscan : public ::testing::Test {
   }
   std::string EntryBytes(std::size_t count) const { return clamExe_.substr(layout_.entryPoint, count); }
 
-  // Turns `database` into the program folder's imported set.
+  // Writes `database` as ClamAV's files and imports them with the built
+  // kvsig into the program folder, as a user would.
   void Import(const SmallDatabase& database) {
+    fs::remove_all(databaseFolder_);
     test::WriteClamDatabase(databaseFolder_, database.Text());
-    ImportedSetBuilder builder;
-    database.AddTo(builder);
-    ASSERT_FALSE(builder.Write(program_.Folder()).error);
+    const test::ProgramResult imported = test::RunProgram(
+        {std::string(KV_TOOLS_DIR) + "/kvsig", "import", "--from", databaseFolder_, "-o", program_.Folder()},
+        home_.Folder());
+    ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
   }
 
   test::KvscanResult Kvscan(Lines args) {
@@ -157,8 +131,7 @@ TEST_F(ImportedKvscan, FindsClamExeAndClamZipByEachKindOfSignature) {
       {"hdb", {.files = {{DigestType::Md5, clamExe_, "Test.Clam.Md5"}}}},
       {"hsb", {.files = {{DigestType::Sha256, clamExe_, "Test.Clam.Sha256"}}}},
       {"mdb", {.sections = {{DigestType::Md5, Section(0), "Test.Clam.Section"}}}},
-      {"ndb", {.bodies = {BodyOf("Test.Clam.Entry", BodyTarget::PortableExecutable, BodyAnchor::EntryPoint, 0,
-                                 EntryBytes(16))}}},
+      {"ndb", {.bodies = {BodyOf("Test.Clam.Entry", true, "EP+0", EntryBytes(16))}}},
   };
   const std::string exe = tree_.Write("clam.exe", clamExe_);
   const std::string zip = tree_.Write("clam.zip", test::ReadFile(samples_ + "clam.zip"));
@@ -241,7 +214,7 @@ TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
   SmallDatabase database;
   database.sections.push_back({DigestType::Md5, Section(0), "Test.Clam.Section"});
   database.bodies.push_back(
-      BodyOf("Test.Clam.Entry", BodyTarget::PortableExecutable, BodyAnchor::EntryPoint, 0, EntryBytes(16)));
+      BodyOf("Test.Clam.Entry", true, "EP+0", EntryBytes(16)));
   database.files.push_back({DigestType::Md5, clamExe_, "Test.Clam.Md5"});
 
   std::string changedAfterEntry = clamExe_;
@@ -260,12 +233,11 @@ TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
       case 0: database.files.push_back({DigestType::Md5, bytes, "Test.Md5." + std::to_string(i)}); break;
       case 1: database.files.push_back({DigestType::Sha256, bytes, "Test.Sha." + std::to_string(i)}); break;
       case 2:
-        database.bodies.push_back(BodyOf("Test.Head." + std::to_string(i), BodyTarget::AnyFile, BodyAnchor::Head, 5,
-                                         bytes.substr(5, 12)));
+        database.bodies.push_back(BodyOf("Test.Head." + std::to_string(i), false, "5", bytes.substr(5, 12)));
         break;
       case 3:
-        database.bodies.push_back(BodyOf("Test.Tail." + std::to_string(i), BodyTarget::AnyFile,
-                                         BodyAnchor::EndOfFile, 10, bytes.substr(bytes.size() - 10, 10)));
+        database.bodies.push_back(
+            BodyOf("Test.Tail." + std::to_string(i), false, "EOF-10", bytes.substr(bytes.size() - 10, 10)));
         break;
       case 4:  // listed under another size: no match
         database.files.push_back(
