@@ -123,6 +123,28 @@ TEST_F(ImportedScan, ADecodedZipMemberIsReportedAsAMember) {
   EXPECT_EQ(ScanEntry(allowed), Lines{});
 }
 
+// Archives and documents are files too: the set's hash of the whole file
+// names an archive without a walk, and its allow-list silences one.
+TEST_F(ImportedScan, ArchivesAndDocumentsAreCheckedAsWholeFiles) {
+  const std::string dropper = Zip("eicar.com", EicarText());
+  const std::string trustedZip = Zip("eicar.com", EicarText() + "\r\n");
+  const std::string macroDocument = "KARVELON-TEST-MACRO";
+  AddHash(dropper, "Imported.Dropper");
+  AddHash("plain document", "Imported.Document");
+  AddHash(macroDocument, "Imported.Unused");
+  Allow(trustedZip);
+  const std::string root = h_.tree.Folder();
+  h_.tree.Write("dropper.zip", dropper);
+  h_.tree.Write("trusted.zip", trustedZip);
+  h_.tree.Write("letter.doc", "plain document");
+  h_.tree.Write("macro.doc", macroDocument);
+  WriteSet();
+  EXPECT_EQ(ScanEntry(root), (Lines{root + "dropper.zip|Imported.Dropper", root + "letter.doc|Imported.Document",
+                                    root + "macro.doc|Karvelon test macro"}));
+  EXPECT_EQ(h_.context.counters.InfectedFound, 3u);
+  EXPECT_EQ(h_.context.counters.ArchivesOpened, 0u);
+}
+
 TEST_F(ImportedScan, EveryFileIsScannedOnlyWithAllFiles) {
   AddHash(ElfProgram(), "Imported.Elf");
   WriteSet();

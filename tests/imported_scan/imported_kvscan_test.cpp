@@ -14,6 +14,7 @@
 #include "tests/driver/fixtures/scan_fixtures.h"
 #include "tests/imported_scan/imported_fixtures.h"
 #include "tests/kvscan/kvscan_process.h"
+#include "tests/zip/writer/zip_writer.h"
 
 namespace kv {
 namespace {
@@ -105,10 +106,13 @@ class ImportedKvscan : public ::testing::Test {
 
   // The files kvscan's report names as infected, members by their archive.
   static Paths Infected(const test::KvscanResult& result) {
+    static const std::string kArchive = " contains infected files";
     Paths paths;
     for (const std::string& line : result.Lines()) {
+      if (!line.starts_with("/")) continue;  // a member's line
+      if (line.ends_with(kArchive)) paths.insert(line.substr(0, line.size() - kArchive.size()));
       const std::size_t at = line.find(" infected by ");
-      if (at != std::string::npos && line.starts_with("/")) paths.insert(line.substr(0, at));
+      if (at != std::string::npos) paths.insert(line.substr(0, at));
     }
     return paths;
   }
@@ -199,7 +203,8 @@ TEST_F(ImportedKvscan, TheVersionTellsTheSignaturesInUse) {
 // clamscan reads the very database the set was imported from; both must
 // name the same files of a tree of near misses: clam.exe changed after its
 // section, inside its entry bytes, or grown, and random files of which some
-// are listed by hash, by head or by tail.
+// are listed by hash, by head or by tail; an archive listed by its own hash
+// and one by its member's.
 TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
   if (!test::OnPath("clamscan")) GTEST_SKIP() << "clamscan is not installed";
   std::mt19937 random(20261218);
@@ -246,6 +251,14 @@ TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
       default: break;
     }
   }
+  // Archives: one known by its own hash, one by its member's.
+  const test::Bytes listedArchive = test::ZipWriter().AddDeflated("a.bin", test::ToBytes(randomFile())).Build();
+  const std::string listedMember = randomFile();
+  const test::Bytes holdingArchive = test::ZipWriter().AddDeflated("b.bin", test::ToBytes(listedMember)).Build();
+  tree_.Write("zip/listed.zip", std::span<const std::uint8_t>(listedArchive));
+  tree_.Write("zip/holding.zip", std::span<const std::uint8_t>(holdingArchive));
+  database.files.push_back({DigestType::Md5, std::string(listedArchive.begin(), listedArchive.end()), "Test.Zip"});
+  database.files.push_back({DigestType::Sha256, listedMember, "Test.Member"});
   Import(database);
 
   const test::ProgramResult clamscan = test::RunProgram(
@@ -262,7 +275,7 @@ TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
   EXPECT_EQ(kvscan.exitCode, 1) << kvscan.err;
   EXPECT_EQ(Infected(kvscan), clamFound) << clamscan.out << "\n" << kvscan.out;
   // The tree holds matches of every kind, and near misses.
-  EXPECT_EQ(clamFound.size(), 3u + 4u * 5u) << clamscan.out;
+  EXPECT_EQ(clamFound.size(), 3u + 4u * 5u + 2u) << clamscan.out;
 }
 
 }  // namespace
