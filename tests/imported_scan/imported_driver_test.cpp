@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <span>
 
 #include "imported/set/imported_set_builder.h"
+#include "platform/files/fault_plan.h"
 #include "tests/driver/driver_test_support.h"
 #include "tests/imported_scan/imported_fixtures.h"
 #include "tests/zip/writer/zip_writer.h"
@@ -215,6 +218,38 @@ TEST_F(ImportedScan, ADamagedSetIsSaidOnceAndTheShippedSignaturesWork) {
   h_.report.ClearReport();
   driver.ScanResource(sample);
   EXPECT_EQ(h_.Findings(), Lines{sample + "|Imported.Sample"});
+}
+
+// The whole-file read fails after the engine's windows were read: the file
+// is named as not scanned to its end, not passed as clean.
+TEST_F(ImportedScan, AReadErrorOfTheWholeFileIsSaid) {
+  AddHash("listed program", "Imported.Listed");
+  WriteSet();
+  const std::string file = h_.tree.Write("listed.exe", "listed program");
+  ScanDriver driver = h_.Driver();
+  driver.ScanResource(file);  // the set is mapped: the entries below make the same calls
+  h_.report.ClearReport();
+  FaultPlan counting;
+  {
+    const FaultPlan::Installed installed(counting);
+    driver.ScanResource(file);
+  }
+  ASSERT_EQ(h_.Findings(), Lines{file + "|Imported.Listed"});
+  const std::vector<FileCall>& calls = counting.Calls();
+  const auto lastRead = std::find(calls.rbegin(), calls.rend(), FileCall::Read);
+  ASSERT_NE(lastRead, calls.rend());
+
+  FaultPlan failing(static_cast<std::size_t>(calls.rend() - lastRead));
+  h_.report.ClearReport();
+  {
+    const FaultPlan::Installed installed(failing);
+    driver.ScanResource(file);
+  }
+  EXPECT_TRUE(failing.Fired());
+  EXPECT_EQ(h_.context.counters.InfectedFound, 0u);
+  ASSERT_EQ(said_.size(), 1u);
+  EXPECT_TRUE(said_[0].starts_with(file + ": ")) << said_[0];
+  EXPECT_NE(said_[0].find(std::error_code(EIO, std::generic_category()).message()), std::string::npos) << said_[0];
 }
 
 TEST_F(ImportedScan, SeveralScanningThreadsShareTheSet) {
