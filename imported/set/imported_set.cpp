@@ -126,12 +126,12 @@ struct ImportedSet::Mapping {
   }
 
   std::string_view MatchAnchor(BodyAnchor anchor, std::span<const std::uint8_t> window, std::uint64_t windowOffset,
-                               std::uint64_t point, bool portableExecutable) const;
+                               std::uint64_t point, bool portableExecutable, BodyMatchBudget& budget) const;
 };
 
 std::string_view ImportedSet::Mapping::MatchAnchor(BodyAnchor anchor, std::span<const std::uint8_t> window,
                                                    std::uint64_t windowOffset, std::uint64_t point,
-                                                   bool portableExecutable) const {
+                                                   bool portableExecutable, BodyMatchBudget& budget) const {
   const KeyTable& table = keys[static_cast<std::size_t>(anchor)];
   if (table.header == nullptr || window.size() < 2) return {};
   const kvi::KeyTableHeader& header = *table.header;
@@ -141,11 +141,13 @@ std::string_view ImportedSet::Mapping::MatchAnchor(BodyAnchor anchor, std::span<
   const std::int64_t first = std::max(base, at + std::max<std::int64_t>(header.reachLow, -(INT64_C(1) << 40)));
   const std::int64_t last =
       std::min(base + static_cast<std::int64_t>(window.size()) - 2, at + std::min<std::int64_t>(header.reachHigh, INT64_C(1) << 40));
-  for (std::int64_t position = first; position <= last; ++position) {
+  for (std::int64_t position = first; position <= last && !budget.Spent(); ++position) {
     const auto index = static_cast<std::size_t>(position - base);
     const std::uint16_t bucket = static_cast<std::uint16_t>(window[index] | (window[index + 1] << 8));
     if ((header.occupied[bucket / 64] & (std::uint64_t{1} << (bucket % 64))) == 0) continue;
     for (const kvi::KeyEntry& key : table.Bucket(bucket)) {
+      if (budget.Spent()) return {};
+      --budget.steps;
       if (key.keyLength < 2 || key.keyLength > kMaxBodyKeyLength || window.size() - index < key.keyLength ||
           std::memcmp(key.key, window.data() + index, key.keyLength) != 0 || key.signature >= bodies.size())
         continue;
@@ -158,7 +160,8 @@ std::string_view ImportedSet::Mapping::MatchAnchor(BodyAnchor anchor, std::span<
       const std::int64_t startHigh =
           std::min(at + body.relativeStart + std::int64_t{body.shift}, position - std::int64_t{body.keyDistanceMin});
       for (std::int64_t start = startLow; start <= startHigh; ++start)
-        if (MatchBodyCode(bodyCode, window, windowOffset, static_cast<std::uint64_t>(start))) return Name(body.name);
+        if (MatchBodyCode(bodyCode, window, windowOffset, static_cast<std::uint64_t>(start), budget))
+          return Name(body.name);
     }
   }
   return {};
@@ -208,7 +211,7 @@ std::unique_ptr<ImportedSet> ImportedSet::Load(const std::string& path, std::err
     return Refuse(error, problem, "the section table lies outside the file");
   const std::uint64_t tableEnd = sizeof header + std::uint64_t{header.sectionCount} * sizeof(kvi::SectionEntry);
 
-  std::span<const std::uint8_t> origins, bodies;
+  std::span<const std::uint8_t> origins;
   for (std::uint32_t index = 0; index < header.sectionCount; ++index) {
     kvi::SectionEntry entry;
     std::memcpy(&entry, bytes.data() + sizeof header + index * sizeof entry, sizeof entry);
@@ -314,17 +317,18 @@ std::uint8_t ImportedSet::BodyAnchors() const { return mapping_ ? mapping_->anch
 
 std::string_view ImportedSet::MatchBodies(const BodyWindows& windows) const {
   if (!mapping_ || mapping_->anchors == 0) return {};
-  if (auto name = mapping_->MatchAnchor(BodyAnchor::Head, windows.head, 0, 0, windows.portableExecutable);
+  BodyMatchBudget budget;
+  if (auto name = mapping_->MatchAnchor(BodyAnchor::Head, windows.head, 0, 0, windows.portableExecutable, budget);
       !name.empty())
     return name;
   if (!windows.entry.empty()) {
     if (auto name = mapping_->MatchAnchor(BodyAnchor::EntryPoint, windows.entry, windows.entryWindowOffset,
-                                          windows.entryPoint, windows.portableExecutable);
+                                          windows.entryPoint, windows.portableExecutable, budget);
         !name.empty())
       return name;
   }
   return mapping_->MatchAnchor(BodyAnchor::EndOfFile, windows.tail, windows.tailWindowOffset, windows.fileSize,
-                               windows.portableExecutable);
+                               windows.portableExecutable, budget);
 }
 
 }  // namespace kv
