@@ -128,28 +128,25 @@ class ImportedKvscan : public ::testing::Test {
 
 TEST_F(ImportedKvscan, FindsClamExeAndClamZipByEachKindOfSignature) {
   struct Case {
-    const char* kind;
+    const char* name;  // of the one signature, after its kind
     SmallDatabase database;
   };
   const std::vector<Case> cases = {
-      {"hdb", {.files = {{DigestType::Md5, clamExe_, "Test.Clam.Md5"}}}},
-      {"hsb", {.files = {{DigestType::Sha256, clamExe_, "Test.Clam.Sha256"}}}},
-      {"mdb", {.sections = {{DigestType::Md5, Section(0), "Test.Clam.Section"}}}},
-      {"ndb", {.bodies = {BodyOf("Test.Clam.Entry", true, "EP+0", EntryBytes(16))}}},
+      {"Test.Clam.Md5", {.files = {{DigestType::Md5, clamExe_, "Test.Clam.Md5"}}}},
+      {"Test.Clam.Sha256", {.files = {{DigestType::Sha256, clamExe_, "Test.Clam.Sha256"}}}},
+      {"Test.Clam.Section", {.sections = {{DigestType::Md5, Section(0), "Test.Clam.Section"}}}},
+      {"Test.Clam.Entry", {.bodies = {BodyOf("Test.Clam.Entry", true, "EP+0", EntryBytes(16))}}},
   };
   const std::string exe = tree_.Write("clam.exe", clamExe_);
   const std::string zip = tree_.Write("clam.zip", test::ReadFile(samples_ + "clam.zip"));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(c.name);
     Import(c.database);
     const test::KvscanResult result = Kvscan({tree_.Folder()});
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
-    const std::string name = c.database.files.empty() ? c.database.sections.empty() ? c.database.bodies[0].name
-                                                                                     : c.database.sections[0].name
-                                                      : c.database.files[0].name;
     const Lines lines = result.Lines();
-    for (const std::string& expected : {exe + " infected by " + name, zip + " contains infected files",
-                                        std::string("clam.exe infected by ") + name}) {
+    for (const std::string& expected : {exe + " infected by " + c.name, zip + " contains infected files",
+                                        std::string("clam.exe infected by ") + c.name}) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << result.out;
     }
   }
