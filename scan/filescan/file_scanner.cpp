@@ -104,7 +104,7 @@ bool FileScanner::ClassifyExtension(const std::string& name) {
   if (!context_.options.FilterActive) return true;
   const auto kind = KindByExtension(name, context_.options.ExtensionPatterns, context_.options.CheckArchives);
   kind_ = kind.value_or(FileKind::Plain);
-  return kind.has_value();
+  return kind.has_value() || context_.options.AllFiles;
 }
 
 OpenedFile FileScanner::Source::Open() const { return Fd >= 0 ? ReopenForReading(Fd) : OpenForReading(Path); }
@@ -139,7 +139,14 @@ bool FileScanner::ScanSource(const Source& source, const std::string& displayNam
         SayCannotOpen(displayName, document.Error);
         return false;
       }
-      return CheckDocument(context_, std::move(document), displayName);
+      const ImportedVerdict imported = CheckWholeFile(document.File.Get(), document.Size, displayName);
+      if (imported.allowed) return false;
+      // A macro virus the engine found keeps its name.
+      const bool found = CheckDocument(context_, std::move(document), displayName);
+      if (found || imported.name.empty()) return found;
+      Report(displayName, imported.name, kInfectedFileFlags);
+      ++context_.counters.InfectedFound;
+      return true;
     }
     case FileKind::Archive:
       return ScanArchive(source, displayName, scannedAsPlain);
@@ -156,6 +163,10 @@ bool FileScanner::ScanPlainFile(const Source& source, const std::string& display
     SayCannotOpen(displayName, opened.Error);
     return false;
   }
+  // The imported set reads the same file through positioned reads, once the
+  // engine has had its windows.
+  const int fd = opened.File.Get();
+  const std::uint64_t size = opened.Size;
   FileHandle file(std::move(opened.File), opened.Size);
   ScanEngine& engine = context_.engine;
   MatchWindow& window = engine.window;
@@ -171,17 +182,14 @@ bool FileScanner::ScanPlainFile(const Source& source, const std::string& display
     ReadFileTail(window);
     MatchSignatures(engine.database, window, engine.hits);
   }
-  bool found = false;
-  if (engine.hits.HitCount() > 0) {
-    engine.database.DecodeVirusName(engine.hits);
-    Report(displayName, engine.database.CurrentVirusName(), kInfectedFileFlags);
-    ++context_.counters.InfectedFound;
-    found = true;
-  }
+  const ImportedVerdict imported = CheckWholeFile(fd, size, displayName);
+  const bool found = ReportPlainFinding(displayName, imported, kInfectedFileFlags);
   const bool holdsArchive = window.ArchiveMark == kArchiveMarkPK;
   file.Close();
   window.File = nullptr;
 
+  // A file the allow-list names is trusted whole, the archive it holds too.
+  if (imported.allowed) return false;
   if (holdsArchive && mayHoldArchive) {
     kind_ = FileKind::Archive;
     ScanSource(source, displayName, true);
@@ -208,6 +216,18 @@ bool FileScanner::ScanArchive(const Source& source, const std::string& displayNa
     if (scannedAsPlain) return false;
     kind_ = FileKind::Plain;
     return ScanPlainFile(source, displayName, false);
+  }
+  // The archive as a whole file first: a hash that names it (a dropper
+  // known by its hash) decides without a walk, and so does the allow-list.
+  // A program whose "PK" mark brought it here was checked as one already.
+  if (!scannedAsPlain) {
+    const ImportedVerdict imported = CheckWholeFile(entry.Archive.Get(), entry.ArchiveSize, displayName);
+    if (imported.allowed) return false;
+    if (!imported.name.empty()) {
+      Report(displayName, imported.name, kInfectedFileFlags);
+      ++context_.counters.InfectedFound;
+      return true;
+    }
   }
   ++context_.counters.ArchivesOpened;
   const OpenArchive open(openArchives_);
@@ -315,21 +335,21 @@ bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberNa
   ++context_.counters.FilesScanned;
   ScanEngine& engine = context_.engine;
   engine.hits.Clear();
-  ZipScanningHook matcher(engine);
+  std::optional<ImportedStreamCheck> importedCheck;
+  if (context_.imported) importedCheck.emplace(*context_.imported, entry.Sizes.UncompressedSize, ImportedBuffers());
+  ZipScanningHook matcher(engine, importedCheck ? &*importedCheck : nullptr);
   StoppableHook hook(matcher, context_.options.StopRequested);
   const ZipExtractResult result = ZipExtract(entry, hook);
+  // A member the user's stop cut short is not judged on the part decoded.
+  ImportedVerdict imported;
+  if (importedCheck && result != ZipExtractResult::Stopped) imported = importedCheck->End();
   // A hit made before the member was cut short is a hit all the same.
-  bool found = false;
-  if (engine.hits.HitCount() > 0) {
-    engine.database.DecodeVirusName(engine.hits);
-    if (!archiveReported) {
-      Report(displayName, "", kInfectedArchiveFlags);
-      archiveReported = true;
-    }
-    Report(memberName, engine.database.CurrentVirusName(), kInfectedMemberFlags);
-    ++context_.counters.InfectedFound;
-    found = true;
+  const bool worthReporting = !imported.allowed && (engine.hits.HitCount() > 0 || !imported.name.empty());
+  if (worthReporting && !archiveReported) {
+    Report(displayName, "", kInfectedArchiveFlags);
+    archiveReported = true;
   }
+  const bool found = ReportPlainFinding(memberName, imported, kInfectedMemberFlags);
   SayCutShort(result, NestedDisplayName(displayName, memberName));
   return found;
 }
@@ -370,6 +390,35 @@ void FileScanner::SayCannotOpen(const std::string& displayName, std::error_code 
   } else {
     SayNotScanned(context_, displayName, NotScannedReason::CannotOpen, error.message());
   }
+}
+
+bool FileScanner::ReportPlainFinding(const std::string& text, const ImportedVerdict& imported, std::uint32_t flags) {
+  ScanEngine& engine = context_.engine;
+  if (imported.allowed) return false;
+  if (engine.hits.HitCount() > 0) {
+    engine.database.DecodeVirusName(engine.hits);
+    Report(text, engine.database.CurrentVirusName(), flags);
+  } else if (!imported.name.empty()) {
+    Report(text, imported.name, flags);
+  } else {
+    return false;
+  }
+  ++context_.counters.InfectedFound;
+  return true;
+}
+
+ImportedVerdict FileScanner::CheckWholeFile(int fd, std::uint64_t size, const std::string& displayName) {
+  if (!context_.imported) return {};
+  ImportedVerdict verdict = CheckImportedFile(*context_.imported, fd, size, ImportedBuffers());
+  if (verdict.readError) {
+    SayNotScanned(context_, displayName, NotScannedReason::CannotOpen, verdict.readError.message());
+  }
+  return verdict;
+}
+
+ImportedScratch& FileScanner::ImportedBuffers() {
+  if (!importedScratch_) importedScratch_ = std::make_unique<ImportedScratch>();
+  return *importedScratch_;
 }
 
 void FileScanner::Report(const std::string& text, const std::string& detail, std::uint32_t flags) {
