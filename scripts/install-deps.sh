@@ -3,12 +3,15 @@
 # Run as root on a fresh Debian machine; as another user it only reports what is missing.
 set -eu
 
+# clamav and clamav-testfiles serve the tests only (ClamAV as the oracle, its harmless
+# test files); the program never needs them.
 PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev qt6-translations-l10n xvfb xauth x11-apps netpbm fonts-dejavu-core
   clang libclang-rt-14-dev zip unzip python3 poppler-utils
   libsodium-dev libssl-dev python3-pyftpdlib desktop-file-utils lintian libisal-dev
-  dbus-daemon libarchive-dev"
+  dbus-daemon libarchive-dev
+  clamav clamav-testfiles"
 
 missing=""
 for p in $PACKAGES; do
