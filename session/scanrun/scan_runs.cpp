@@ -120,6 +120,7 @@ bool ScanRuns::CommandRun(const std::vector<std::string>& entries, std::optional
   host_.OfferStop(true);
   host_.SetStopCommandEnabled(true);
   options_.CheckArchives = settings.CheckArchives;
+  options_.AllFiles = settings.AllFiles;
   host_.SetTimerRunning(false);
   totals_ = {};
   options_.FilterActive = true;
@@ -166,6 +167,7 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
   host_.OfferStop(true);
   host_.SetStopCommandEnabled(true);
   options_.CheckArchives = settings.CheckArchives;
+  options_.AllFiles = settings.AllFiles;
   totals_ = {};
   options_.FilterActive = true;
   options_.CheckSubfolders = true;

@@ -55,6 +55,7 @@ class ScanRunHost {
 // The switches that hold when a run starts.
 struct ScanRunSettings {
   bool CheckArchives = true;     // archives are opened
+  bool AllFiles = false;         // every file is scanned, whatever its extension
   bool CheckSubfolders = true;   // folders are entered
   bool SaveReport = false;       // the report goes to the log
   std::string LogFileName;       // the log file

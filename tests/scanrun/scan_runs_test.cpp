@@ -346,14 +346,21 @@ TEST_F(ScanRunsTest, OptionsOfEachRunKind) {
   ScanRunSettings settings;
   settings.CheckSubfolders = false;
   settings.CheckArchives = false;
+  settings.AllFiles = true;
   runs_.CommandRun({"/a/"}, std::nullopt, settings);
   EXPECT_FALSE(options_.CheckSubfolders);
   EXPECT_FALSE(options_.CheckArchives);
+  EXPECT_TRUE(options_.AllFiles);
   EXPECT_TRUE(options_.FilterActive);
   EXPECT_EQ(options_.ExtensionPatterns, kCommandRunPatterns);
   runs_.RequestRun({"/a/"}, -1, settings);
   EXPECT_TRUE(options_.CheckSubfolders);
+  EXPECT_TRUE(options_.AllFiles);
   EXPECT_EQ(options_.ExtensionPatterns, kRequestRunPatterns);
+  // Each run takes the switch as it stands when the run starts.
+  settings.AllFiles = false;
+  runs_.RequestRun({"/a/"}, -1, settings);
+  EXPECT_FALSE(options_.AllFiles);
 }
 
 }  // namespace
