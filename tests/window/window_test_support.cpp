@@ -53,6 +53,7 @@ MainWindowSetup WindowTest::Setup(int colourDepth) {
   setup.Driver.ReadMounts = TestMounts;
   if (clock) setup.Clock = clock;
   if (updateKey) setup.UpdateKey = *updateKey;
+  if (readSignatures) setup.ReadSignatures = readSignatures;
   setup.NotificationBus = notificationBus.value_or("unix:path=" + folder / "run/no-notification-bus");
   return setup;
 }

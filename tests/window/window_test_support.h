@@ -68,6 +68,9 @@ class WindowTest : public GuiTest {
   // The D-Bus address the window's desktop notifications go to; unset: a
   // bus that is not there, so that no test reaches the desktop's own.
   std::optional<std::string> notificationBus;
+  // What the window is told about the signatures in use; unset: what the
+  // test's program folder and the system's folder hold.
+  SignatureSourcesReader readSignatures;
   std::unique_ptr<TMain> window_;
 };
 

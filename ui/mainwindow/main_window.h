@@ -60,6 +60,7 @@
 #include "ui/mainwindow/window_texts.h"
 #include "ui/qttranslations/qt_translations.h"
 #include "ui/reportdrawing/report_drawing.h"
+#include "ui/signaturesources/signature_sources.h"
 #include "update/key/update_key.h"
 #include "update/supportfile/support_file.h"
 
@@ -105,6 +106,9 @@ struct MainWindowSetup {
   // The D-Bus address of the desktop's notification service; empty: the
   // session bus.
   std::string NotificationBus;
+  // The signatures in use and where they come from, for the Viruslist page
+  // and the About box.
+  SignatureSourcesReader ReadSignatures = ReadSignatureSources;
 
   static MainWindowSetup ForThisProgram();
 };
@@ -277,6 +281,8 @@ class TMain : public QMainWindow, private ScanRunHost {
   void FocusChanged(QWidget* old, QWidget* now);
   void imgLBox2Enter();
   QString Text(MessageNumber number) const;
+  // The signatures in use and their origin, one line each, in the window's language.
+  QStringList SignatureLines() const;
 
   MainWindowSetup setup_;
   std::unique_ptr<UserInteraction> ownInteraction_;  // the real dialogs, when the setup gives none
@@ -349,6 +355,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   QAction* attivatimer1_ = nullptr;
   QAction* modalitInternet1_ = nullptr;
   QAction* controllaZipFiles1_ = nullptr;
+  QAction* controllaTuttiFile1_ = nullptr;
   QAction* controllasottocartelle1_ = nullptr;
   QAction* contents1_ = nullptr;
   QAction* about1_ = nullptr;
