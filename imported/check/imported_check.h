@@ -20,7 +20,8 @@ struct ImportedVerdict {
   std::error_code readError;  // the file could not be read to its end; what was read counted
 };
 
-// Reusable buffers, one per scanning thread.
+// Reusable buffers, one per scanning thread; one check at a time uses them
+// (a file check, or one stream check, until it ends).
 class ImportedScratch {
  public:
   ImportedScratch();
