@@ -1,5 +1,6 @@
 #include "tools/kvsig/kvsig_cli.h"
 
+#include "tools/kvsig/clamav/import_command.h"
 #include "tools/kvsig/signature_compiler.h"
 
 #include "platform/files/whole_file.h"
@@ -11,9 +12,9 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-const char kUsageText[] =
-    "usage: kvsig compile SOURCE... -o DIR\n"
-    "       kvsig dump DIR\n";
+const std::string kUsageText = std::string("usage: kvsig compile SOURCE... -o DIR\n"
+                                           "       kvsig dump DIR\n") +
+                               clamav::kImportUsage;
 
 int Usage(std::ostream& err, const std::string& problem) {
   err << "kvsig: " << problem << "\n" << kUsageText;
@@ -73,8 +74,9 @@ int RunKvsig(const std::vector<std::string>& arguments, std::ostream& out, std::
   if (arguments.empty()) return Usage(err, "no command");
   if (arguments[0] == "compile") return Compile(arguments, err);
   if (arguments[0] == "dump") return Dump(arguments, out, err);
+  if (arguments[0] == "import") return clamav::RunImportCommand(arguments, out, err);
   if (arguments[0] == "--help" || arguments[0] == "-h") {
-    out << kUsageText;
+    out << kUsageText << "\n" << clamav::kImportHelp;
     return kDone;
   }
   return Usage(err, "unknown command '" + arguments[0] + "'");
