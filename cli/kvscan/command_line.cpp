@@ -52,6 +52,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
   parsed.action = Action::Scan;
   KvscanArguments& out = parsed.arguments;
   bool optionsEnded = false;
+  bool versionAsked = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -64,13 +65,22 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
       continue;
     }
     if (arg == "-h" || arg == "--help") return {Action::Help, {}, {}};
-    if (arg == "--version") return {Action::Version, {}, {}};
+    // The version names the signatures of the program folder, so the options
+    // around it still count.
+    if (arg == "--version") {
+      versionAsked = true;
+      continue;
+    }
     if (arg == "--no-archives") {
       out.CheckArchives = false;
       continue;
     }
     if (arg == "--no-subfolders") {
       out.CheckSubfolders = false;
+      continue;
+    }
+    if (arg == "--all-files") {
+      out.AllFiles = true;
       continue;
     }
     if (arg == "--delete" || arg == "--clean") {
@@ -126,7 +136,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
       return UsageError("the language is a number from 1 to 5, not " + *value);
     }
   }
-  if (out.Entries.empty()) return UsageError("no file or folder to scan");
+  if (versionAsked) parsed.action = Action::Version;
+  if (!versionAsked && out.Entries.empty()) return UsageError("no file or folder to scan");
   return parsed;
 }
 
@@ -148,9 +159,12 @@ std::string UsageText() {
          "                            on one thread); the report is the same\n"
          "      --no-archives         do not look inside ZIP archives met in folders\n"
          "      --no-subfolders       do not enter the subfolders of a folder\n"
+         "      --all-files           scan every file of a folder, not only programs,\n"
+         "                            documents and ZIP archives by their extension\n"
          "      --log FILE            also write the report to FILE (CR LF line ends)\n"
          "      --help                show this text\n"
-         "      --version             show the version\n"
+         "      --version             show the version and the signatures in use:\n"
+         "                            the shipped ones and the imported set, if any\n"
          "\n"
          "One action on the infected files, done after the scan, as the window's\n"
          "action list does it (an archive that holds an infected member counts as an\n"

@@ -2,12 +2,14 @@
 // kvscan's command line:
 //
 //   kvscan [-f|--program-folder DIR] [-l|--language N] [-j|--jobs N]
-//          [--no-archives] [--no-subfolders] [--log FILE]
+//          [--no-archives] [--no-subfolders] [--all-files] [--log FILE]
 //          [--copy-to DIR | --move-to DIR | --delete | --rename EXT | --clean]
 //          [--] ENTRY...
 //
 // Options take their value as the next argument or after "=" (long forms).
-// "--" ends the options, so an entry may begin with "-".
+// "--" ends the options, so an entry may begin with "-". With --version the
+// other options are parsed (the program folder counts) and entries are not
+// needed.
 
 #include <optional>
 #include <span>
@@ -29,6 +31,7 @@ struct KvscanArguments {
   std::optional<unsigned> Jobs;  // 1 to kMaxJobs; default: the online cores
   bool CheckArchives = true;
   bool CheckSubfolders = true;
+  bool AllFiles = false;  // every file of a folder, not only the listed extensions
   std::optional<std::string> LogFile;
   // The action on the infected files after the scan, the window's: for copy
   // and move DestinationFolder is the folder as given, for a rename

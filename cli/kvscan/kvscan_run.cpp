@@ -130,6 +130,7 @@ int RunKvscan(const KvscanSetup& setup, std::FILE* out, int progressFd) {
   ScanRunSettings settings;
   settings.CheckArchives = setup.CheckArchives;
   settings.CheckSubfolders = setup.CheckSubfolders;
+  settings.AllFiles = setup.AllFiles;
   settings.SaveReport = false;  // written below, where a failure can be told
   settings.Pictures = false;
   runs.CommandRun(setup.Entries, std::nullopt, settings);

@@ -21,6 +21,7 @@ struct KvscanSetup {
   std::uint16_t Language = 1;
   bool CheckArchives = true;
   bool CheckSubfolders = true;
+  bool AllFiles = false;
   std::optional<std::string> LogFile;
   std::vector<std::string> Entries;  // existing files, and folders ending with "/"
   // The action on the infected files once the scan is over (for copy and

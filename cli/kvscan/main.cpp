@@ -21,6 +21,7 @@
 #include "engine/signature_database.h"
 #include "platform/paths/paths.h"
 #include "scan/filescan/temporary_folder.h"
+#include "scan/imported/signature_description.h"
 
 namespace {
 
@@ -92,9 +93,15 @@ int Main(int argc, char** argv) {
     case ParsedCommandLine::Action::Help:
       std::fputs(UsageText().c_str(), stdout);
       return kExitClean;
-    case ParsedCommandLine::Action::Version:
+    case ParsedCommandLine::Action::Version: {
       std::printf("kvscan (Karvelon) %s\n", KV_VERSION);
+      const std::string folder =
+          AsFolder(parsed.arguments.ProgramFolder ? *parsed.arguments.ProgramFolder : ProgramFolder());
+      for (const std::string& line : SignatureDescriptionLines(DescribeSignatures(folder))) {
+        std::printf("%s\n", line.c_str());
+      }
       return kExitClean;
+    }
     case ParsedCommandLine::Action::UsageError:
       std::fprintf(stderr, "kvscan: %s\nTry 'kvscan --help' for more information.\n", parsed.error.c_str());
       return kExitTrouble;
@@ -132,6 +139,7 @@ int Main(int argc, char** argv) {
   }
   setup.CheckArchives = arguments.CheckArchives;
   setup.CheckSubfolders = arguments.CheckSubfolders;
+  setup.AllFiles = arguments.AllFiles;
   setup.LogFile = arguments.LogFile;
   setup.Action = arguments.Action;
   if (setup.Action) {

@@ -44,6 +44,7 @@ std::vector<std::string> Written(const kv::KvscanArguments& parsed, bool longFor
   if (parsed.LogFile) option("--log", "--log", *parsed.LogFile);
   if (!parsed.CheckArchives) args.push_back("--no-archives");
   if (!parsed.CheckSubfolders) args.push_back("--no-subfolders");
+  if (parsed.AllFiles) args.push_back("--all-files");
   args.push_back("--");
   args.insert(args.end(), parsed.Entries.begin(), parsed.Entries.end());
   return args;
@@ -51,7 +52,7 @@ std::vector<std::string> Written(const kv::KvscanArguments& parsed, bool longFor
 
 bool Same(const kv::KvscanArguments& a, const kv::KvscanArguments& b) {
   return a.ProgramFolder == b.ProgramFolder && a.Language == b.Language && a.CheckArchives == b.CheckArchives &&
-         a.CheckSubfolders == b.CheckSubfolders && a.LogFile == b.LogFile && a.Entries == b.Entries;
+         a.CheckSubfolders == b.CheckSubfolders && a.AllFiles == b.AllFiles && a.LogFile == b.LogFile && a.Entries == b.Entries;
 }
 
 }  // namespace

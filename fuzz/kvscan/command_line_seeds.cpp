@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   }
   kv::fuzz::WriteSeeds(argv[1], {
       {"short", Joined({"-f", "/opt/karvelon", "-l", "2", "--no-archives", "/home/user"})},
+      {"all-files", Joined({"--all-files", "--no-subfolders", "--", "/srv/share"})},
       {"long", Joined({"--program-folder=/opt/k", "--language=5", "--log=/tmp/k.log", "--no-subfolders", "a", "b"})},
       {"separate-values", Joined({"--program-folder", "-dir", "--log", "--", "--", "-entry", "-"})},
       {"help", Joined({"/home", "--help"})},

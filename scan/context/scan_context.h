@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@
 #include "report/report_list.h"
 
 namespace kv {
+
+class ImportedSet;
 
 // The engine's buffer: its first 4000 bytes are the matcher's file window.
 inline constexpr std::uint32_t kEngineBufferSize = 4096;
@@ -77,6 +80,10 @@ struct ScanContext {
   // empty (tests, tools) those lines give the English reason. Read on the
   // scanning threads: it must be safe to call from several at once.
   MessageLookup message;
+  // The imported signatures, matched after the engine's own; null without
+  // an imported set. Taken by the scan driver at each resource entry and
+  // shared, read-only, with its scanning threads.
+  std::shared_ptr<const ImportedSet> imported;
   // Held for one resource entry by the scan driver.
   std::array<std::uint8_t, kEngineBufferSize> engineBuffer{};
 };

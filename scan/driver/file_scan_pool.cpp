@@ -24,6 +24,7 @@ struct FileScanPool::Worker {
     context.message = main.message;
     context.options = main.options;
     context.options.StopRequested = false;
+    context.imported = main.imported;
     context.engine.database.ShareSignatures(main.engine.database);
     // A name file that will not open here gives empty macro virus names, as
     // it would on a single thread.

@@ -68,6 +68,7 @@ void ScanDriver::ScanResource(const std::string& path) {
     options.ScanRunning = false;
     return;
   }
+  TakeImportedSet();
   setup_.Link.SendHold();
   database.ResetNameCache();
   context_.engineBuffer.fill(0);
@@ -80,8 +81,22 @@ void ScanDriver::ScanResource(const std::string& path) {
   if (context_.callbacks.EntryScanning) context_.callbacks.EntryScanning(false);
 
   database.FreeSignatures();
+  context_.imported.reset();
   setup_.Link.SendRelease();
   database.CloseMacroNameFile();
+}
+
+void ScanDriver::TakeImportedSet() {
+  if (!imported_) {
+    imported_.emplace(setup_.ImportedPlaces ? setup_.ImportedPlaces(context_.programFolder)
+                                            : std::vector<std::string>{});
+  }
+  bool newProblem = false;
+  const LoadedImportedSet& loaded = imported_->Refresh(newProblem);
+  if (newProblem) {
+    context_.callbacks.PassOver(loaded.path, "imported signatures not used (the shipped ones are): " + loaded.problem);
+  }
+  context_.imported = loaded.set;
 }
 
 void ScanDriver::ScanEntry(const std::string& path) {

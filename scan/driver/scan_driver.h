@@ -9,6 +9,10 @@
 //     from the program folder (either failing ends the entry at once: the
 //     report names the entry as not scanned, and the counters say
 //     DatabaseNotLoaded, so that no summary of zeros passes for a clean scan);
+//   - takes the imported set (scan/imported): mapped again only when an
+//     import replaced its file since the last entry; a set that is there but
+//     cannot be used is said once (ScanCallbacks::PassedOver, no report
+//     line) and the entry is scanned with the shipped signatures alone;
 //   - asks the resident scanner to hold off (DriverHold);
 //   - puts the match window on the engine buffer;
 //   - a file entry (no trailing "/") is counted and scanned whatever its
@@ -38,6 +42,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -49,6 +54,7 @@
 #include "platform/mounts/mounts.h"
 #include "scan/context/scan_context.h"
 #include "scan/filescan/file_scanner.h"
+#include "scan/imported/imported_signatures.h"
 
 namespace kv {
 
@@ -66,6 +72,8 @@ struct ScanDriverSetup {
   MessageLookup Message;  // catalogue texts; empty: empty texts
   unsigned Workers = 1;   // threads that scan the files of a folder entry
   std::size_t MaxFolderDepth = kMaxFolderDepth;
+  // The imported-set files looked for, in order, for a program folder.
+  std::function<std::vector<std::string>(const std::string& programFolder)> ImportedPlaces = ImportedSetPlaces;
 };
 
 class ScanDriver {
@@ -89,12 +97,15 @@ class ScanDriver {
   // CannotEnter), unless it merely went or is no file or folder.
   void SayNotOpened(const std::string& path, std::error_code error, NotScannedReason reason);
   void SayDatabaseNotLoaded(const std::string& path, const std::string& problem);
+  // Puts the imported set to use for the entry into the context.
+  void TakeImportedSet();
 
   ScanContext& context_;
   FileScanner& scanner_;
   ScanDriverSetup setup_;
   MountView mounts_{{}};  // read at the start of each entry
   FileScanPool* pool_ = nullptr;  // during a folder entry scanned by several threads
+  std::optional<ImportedSetWatch> imported_;  // made at the first entry
 };
 
 }  // namespace kv

@@ -104,7 +104,7 @@ bool FileScanner::ClassifyExtension(const std::string& name) {
   if (!context_.options.FilterActive) return true;
   const auto kind = KindByExtension(name, context_.options.ExtensionPatterns, context_.options.CheckArchives);
   kind_ = kind.value_or(FileKind::Plain);
-  return kind.has_value();
+  return kind.has_value() || context_.options.AllFiles;
 }
 
 OpenedFile FileScanner::Source::Open() const { return Fd >= 0 ? ReopenForReading(Fd) : OpenForReading(Path); }
@@ -156,6 +156,10 @@ bool FileScanner::ScanPlainFile(const Source& source, const std::string& display
     SayCannotOpen(displayName, opened.Error);
     return false;
   }
+  // The imported set reads the same file through positioned reads, once the
+  // engine has had its windows.
+  const int fd = opened.File.Get();
+  const std::uint64_t size = opened.Size;
   FileHandle file(std::move(opened.File), opened.Size);
   ScanEngine& engine = context_.engine;
   MatchWindow& window = engine.window;
@@ -171,17 +175,16 @@ bool FileScanner::ScanPlainFile(const Source& source, const std::string& display
     ReadFileTail(window);
     MatchSignatures(engine.database, window, engine.hits);
   }
-  bool found = false;
-  if (engine.hits.HitCount() > 0) {
-    engine.database.DecodeVirusName(engine.hits);
-    Report(displayName, engine.database.CurrentVirusName(), kInfectedFileFlags);
-    ++context_.counters.InfectedFound;
-    found = true;
-  }
+  ImportedVerdict imported;
+  if (context_.imported) imported = CheckImportedFile(*context_.imported, fd, size, ImportedBuffers());
+  const bool found = ReportPlainFinding(displayName, imported, kInfectedFileFlags);
+  if (imported.readError) SayNotScanned(context_, displayName, NotScannedReason::CannotOpen, imported.readError.message());
   const bool holdsArchive = window.ArchiveMark == kArchiveMarkPK;
   file.Close();
   window.File = nullptr;
 
+  // A file the allow-list names is trusted whole, the archive it holds too.
+  if (imported.allowed) return false;
   if (holdsArchive && mayHoldArchive) {
     kind_ = FileKind::Archive;
     ScanSource(source, displayName, true);
@@ -315,21 +318,21 @@ bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberNa
   ++context_.counters.FilesScanned;
   ScanEngine& engine = context_.engine;
   engine.hits.Clear();
-  ZipScanningHook matcher(engine);
+  std::optional<ImportedStreamCheck> importedCheck;
+  if (context_.imported) importedCheck.emplace(*context_.imported, entry.Sizes.UncompressedSize, ImportedBuffers());
+  ZipScanningHook matcher(engine, importedCheck ? &*importedCheck : nullptr);
   StoppableHook hook(matcher, context_.options.StopRequested);
   const ZipExtractResult result = ZipExtract(entry, hook);
+  // A member the user's stop cut short is not judged on the part decoded.
+  ImportedVerdict imported;
+  if (importedCheck && result != ZipExtractResult::Stopped) imported = importedCheck->End();
   // A hit made before the member was cut short is a hit all the same.
-  bool found = false;
-  if (engine.hits.HitCount() > 0) {
-    engine.database.DecodeVirusName(engine.hits);
-    if (!archiveReported) {
-      Report(displayName, "", kInfectedArchiveFlags);
-      archiveReported = true;
-    }
-    Report(memberName, engine.database.CurrentVirusName(), kInfectedMemberFlags);
-    ++context_.counters.InfectedFound;
-    found = true;
+  const bool worthReporting = !imported.allowed && (engine.hits.HitCount() > 0 || !imported.name.empty());
+  if (worthReporting && !archiveReported) {
+    Report(displayName, "", kInfectedArchiveFlags);
+    archiveReported = true;
   }
+  const bool found = ReportPlainFinding(memberName, imported, kInfectedMemberFlags);
   SayCutShort(result, NestedDisplayName(displayName, memberName));
   return found;
 }
@@ -370,6 +373,26 @@ void FileScanner::SayCannotOpen(const std::string& displayName, std::error_code 
   } else {
     SayNotScanned(context_, displayName, NotScannedReason::CannotOpen, error.message());
   }
+}
+
+bool FileScanner::ReportPlainFinding(const std::string& text, const ImportedVerdict& imported, std::uint32_t flags) {
+  ScanEngine& engine = context_.engine;
+  if (imported.allowed) return false;
+  if (engine.hits.HitCount() > 0) {
+    engine.database.DecodeVirusName(engine.hits);
+    Report(text, engine.database.CurrentVirusName(), flags);
+  } else if (!imported.name.empty()) {
+    Report(text, imported.name, flags);
+  } else {
+    return false;
+  }
+  ++context_.counters.InfectedFound;
+  return true;
+}
+
+ImportedScratch& FileScanner::ImportedBuffers() {
+  if (!importedScratch_) importedScratch_ = std::make_unique<ImportedScratch>();
+  return *importedScratch_;
 }
 
 void FileScanner::Report(const std::string& text, const std::string& detail, std::uint32_t flags) {

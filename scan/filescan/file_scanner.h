@@ -18,12 +18,20 @@
 // the most one archive is walked for, archives nested too deep, and the
 // place where a file's budget ran out. A file taken for an archive that turns
 // out to be none is scanned as a plain file.
+//
+// With an imported set in the context, a plain file (and a member decoded
+// into the matcher) is also checked against it after the engine's windows:
+// a file on its allow-list is not reported at all, not even for the
+// engine's finding; otherwise the engine's finding stands, and only a file
+// the engine did not find is reported under the imported signature's name.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "imported/check/imported_check.h"
 #include "platform/files/file_reads.h"
 #include "scan/context/scan_context.h"
 #include "scan/filescan/extension_patterns.h"
@@ -49,6 +57,7 @@ class FileScanner {
 
   // Accepts or refuses `name` by its extension and sets Kind() as a side
   // effect; while the filter is off every name is accepted and Kind() stays.
+  // With AllFiles every name is accepted: what no pattern takes is Plain.
   bool ClassifyExtension(const std::string& name);
   FileKind Kind() const { return kind_; }
   void SetKind(FileKind kind) { kind_ = kind; }
@@ -101,6 +110,12 @@ class FileScanner {
   // Names the place where the top-level file's budget ran out, once.
   void SayBudgetSpent(const std::string& where);
   void SayCannotOpen(const std::string& displayName, std::error_code error);
+  // Reports what the engine found in the plain file or member being scanned,
+  // else what the imported set found, unless the set allows it. True when
+  // something was reported.
+  bool ReportPlainFinding(const std::string& text, const ImportedVerdict& imported, std::uint32_t flags);
+  // This thread's buffers for the imported set, made when first needed.
+  ImportedScratch& ImportedBuffers();
   void Report(const std::string& text, const std::string& detail, std::uint32_t flags);
   // Records in the context where the top-level file `path` (open at `fd`,
   // or -1) was found, when it lies in the resource being scanned.
@@ -114,6 +129,7 @@ class FileScanner {
   bool budgetSaid_ = false;            // where it ran out was said
   std::uint64_t decodedBytes_ = 0;
   std::uint32_t openArchives_ = 0;  // archives being walked, the outermost included
+  std::unique_ptr<ImportedScratch> importedScratch_;
 };
 
 }  // namespace kv

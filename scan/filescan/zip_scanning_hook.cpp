@@ -16,6 +16,7 @@ bool ZipScanningHook::FlushWindow(const ZipWindow& window) {
     entryOffset_ = entry < 0 ? 0 : static_cast<std::uint64_t>(entry);
     entryDone_ = false;
   }
+  if (imported_ != nullptr) imported_->Feed({window.Data, window.Count});
   const std::uint64_t bytesOut = window.Offset + window.Count;
   if (!entryDone_ && bytesOut > entryOffset_) MatchEntryWindow(window);
   if (bytesOut == window.UncompressedSize && engine_.hits.HitCount() == 0) MatchLastWindow(window);

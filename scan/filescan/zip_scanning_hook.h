@@ -12,6 +12,9 @@
 // something. A member whose decoded size differs from its header has no last
 // window.
 //
+// With an imported-set check, every decoded window is fed to it as well, so
+// the member's hashes and body windows are taken from the one decoding.
+//
 // Choices where the format leaves them open:
 //   - A negative entry offset (a backward jump at the member's start) would
 //     point before the member; the entry pass then starts at the member's
@@ -24,6 +27,7 @@
 #include <cstdint>
 
 #include "engine/scan_engine.h"
+#include "imported/check/imported_check.h"
 #include "formats/zip/zip_window.h"
 
 namespace kv {
@@ -31,7 +35,9 @@ namespace kv {
 class ZipScanningHook : public ZipWindowHook {
  public:
   // The caller empties engine.hits before the member and reads them after.
-  explicit ZipScanningHook(ScanEngine& engine) : engine_(engine) {}
+  // `imported` (not owned; may be null) is fed every window.
+  explicit ZipScanningHook(ScanEngine& engine, ImportedStreamCheck* imported = nullptr)
+      : engine_(engine), imported_(imported) {}
 
   bool FlushWindow(const ZipWindow& window) override;
 
@@ -42,6 +48,7 @@ class ZipScanningHook : public ZipWindowHook {
   void PointAt(const std::uint8_t* data, std::size_t count, std::uint64_t offset);
 
   ScanEngine& engine_;
+  ImportedStreamCheck* imported_;
   std::uint64_t entryOffset_ = 0;
   bool entryDone_ = false;
 };

@@ -55,7 +55,7 @@ class ScanRunHost {
 // The switches that hold when a run starts.
 struct ScanRunSettings {
   bool CheckArchives = true;     // archives are opened
-  bool AllFiles = false;         // every file is scanned, whatever its extension
+  bool AllFiles = false;         // every file is scanned, not only the extensions the run lists
   bool CheckSubfolders = true;   // folders are entered
   bool SaveReport = false;       // the report goes to the log
   std::string LogFileName;       // the log file

@@ -357,7 +357,6 @@ TEST_F(ScanRunsTest, OptionsOfEachRunKind) {
   EXPECT_TRUE(options_.CheckSubfolders);
   EXPECT_TRUE(options_.AllFiles);
   EXPECT_EQ(options_.ExtensionPatterns, kRequestRunPatterns);
-  // Each run takes the switch as it stands when the run starts.
   settings.AllFiles = false;
   runs_.RequestRun({"/a/"}, -1, settings);
   EXPECT_FALSE(options_.AllFiles);

@@ -1,0 +1,297 @@
+// kvscan end to end with imported signatures: small ClamAV databases written
+// for Debian's sample files (clamav-testfiles), imported into a program
+// folder of the test's own, and clamscan over the same database as the
+// oracle of which files match.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "imported/set/imported_set_builder.h"
+#include "tests/driver/fixtures/scan_fixtures.h"
+#include "tests/imported_scan/imported_fixtures.h"
+#include "tests/kvscan/kvscan_process.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DigestOf;
+using test::HexOf;
+using Lines = std::vector<std::string>;
+using Paths = std::set<std::string>;
+
+// A small database in the form a user's /var/lib/clamav holds it, and the
+// same signatures for the imported set.
+struct SmallDatabase {
+  struct Hash {
+    DigestType type;
+    std::string bytes;  // what is hashed
+    std::string name;
+  };
+  struct Body {
+    std::string clamLine;  // "name:target:offset:hex"
+    BodySignature signature;
+    std::string name;
+  };
+  std::vector<Hash> files = {};     // .hdb (MD5) and .hsb (SHA-256)
+  std::vector<Hash> sections = {};  // .mdb
+  std::vector<Body> bodies = {};    // .ndb
+  std::vector<std::string> allowed = {};  // .fp (MD5)
+
+  test::ClamDatabaseText Text() const {
+    test::ClamDatabaseText text;
+    for (const Hash& hash : files) {
+      (hash.type == DigestType::Md5 ? text.hdb : text.hsb) +=
+          HexOf(DigestOf(hash.type, hash.bytes)) + ":" + std::to_string(hash.bytes.size()) + ":" + hash.name + "\n";
+    }
+    for (const Hash& hash : sections) {
+      text.mdb += std::to_string(hash.bytes.size()) + ":" + HexOf(DigestOf(DigestType::Md5, hash.bytes)) + ":" +
+                  hash.name + "\n";
+    }
+    for (const Body& body : bodies) text.ndb += body.clamLine + "\n";
+    for (const std::string& bytes : allowed) {
+      text.fp += HexOf(DigestOf(DigestType::Md5, bytes)) + ":" + std::to_string(bytes.size()) + ":Allowed\n";
+    }
+    return text;
+  }
+
+  void AddTo(ImportedSetBuilder& builder) const {
+    const auto span = [](const test::Digest& digest) { return std::span<const std::uint8_t>(digest); };
+    for (const Hash& hash : files) {
+      builder.AddFileHash(hash.type, span(DigestOf(hash.type, hash.bytes)), hash.bytes.size(), hash.name, 0);
+    }
+    for (const Hash& hash : sections) {
+      builder.AddSectionHash(DigestType::Md5, span(DigestOf(DigestType::Md5, hash.bytes)), hash.bytes.size(),
+                             hash.name, 0);
+    }
+    for (const Body& body : bodies) builder.AddBody(body.signature, body.name, 0);
+    for (const std::string& bytes : allowed) {
+      builder.AddAllowedHash(DigestType::Md5, span(DigestOf(DigestType::Md5, bytes)), bytes.size());
+    }
+  }
+};
+
+// `count` bytes at `offset` as a body compared from `anchor`.
+SmallDatabase::Body BodyOf(const std::string& name, BodyTarget target, BodyAnchor anchor, std::int64_t offset,
+                           const std::string& bytes) {
+  BodySignature signature;
+  signature.target = target;
+  signature.anchor = anchor;
+  signature.offset = offset;
+  BodyElement element;
+  element.values.assign(bytes.begin(), bytes.end());
+  signature.elements.push_back(element);
+  std::string where = anchor == BodyAnchor::Head         ? std::to_string(offset)
+                      : anchor == BodyAnchor::EntryPoint ? "EP+" + std::to_string(offset)
+                                                         : "EOF-" + std::to_string(offset);
+  const std::string line =
+      name + ":" + (target == BodyTarget::PortableExecutable ? "1" : "0") + ":" + where + ":" + HexOf(bytes);
+  return {line, std::move(signature), name};
+}
+
+class ImportedKvscan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    samples_ = test::ClamTestFilesFolder();
+    if (samples_.empty()) GTEST_SKIP() << "clamav-testfiles is not installed";
+    clamExe_ = test::ReadFile(samples_ + "clam.exe");
+    const std::optional<test::PeLayout> layout = test::ReadPeLayout(clamExe_);
+    ASSERT_TRUE(layout);
+    ASSERT_FALSE(layout->sections.empty());
+    layout_ = *layout;
+    const std::string built = test::BuiltProgramFolder();
+    for (const char* name : {"Matrix.DLL", "Virus.seq", "tbl02.dir", "tbl02", "tbl02.nam", "virus.lst", "langua.ge"}) {
+      fs::copy_file(built + name, program_ / name);
+    }
+  }
+
+  std::string Section(std::size_t index) const {
+    const test::PeSection& section = layout_.sections.at(index);
+    return clamExe_.substr(section.rawOffset, section.rawSize);
+  }
+  std::string EntryBytes(std::size_t count) const { return clamExe_.substr(layout_.entryPoint, count); }
+
+  // Turns `database` into the program folder's imported set.
+  void Import(const SmallDatabase& database) {
+    test::WriteClamDatabase(databaseFolder_, database.Text());
+    ImportedSetBuilder builder;
+    database.AddTo(builder);
+    ASSERT_FALSE(builder.Write(program_.Folder()).error);
+  }
+
+  test::KvscanResult Kvscan(Lines args) {
+    args.insert(args.begin(), {"--language", "2", "-j", "1", "-f", program_.Folder()});
+    return test::RunKvscan(args, home_.Path().string());
+  }
+
+  // The files kvscan's report names as infected, members by their archive.
+  static Paths Infected(const test::KvscanResult& result) {
+    Paths paths;
+    for (const std::string& line : result.Lines()) {
+      const std::size_t at = line.find(" infected by ");
+      if (at != std::string::npos && line.starts_with("/")) paths.insert(line.substr(0, at));
+    }
+    return paths;
+  }
+
+  std::string samples_;
+  std::string clamExe_;
+  test::PeLayout layout_;
+  test::ScratchFolder program_{"kvprogram"};
+  test::ScratchFolder home_;
+  test::ScratchFolder tree_;
+  std::string databaseFolder_ = home_.Folder() + "clamav";
+};
+
+TEST_F(ImportedKvscan, FindsClamExeAndClamZipByEachKindOfSignature) {
+  struct Case {
+    const char* kind;
+    SmallDatabase database;
+  };
+  const std::vector<Case> cases = {
+      {"hdb", {.files = {{DigestType::Md5, clamExe_, "Test.Clam.Md5"}}}},
+      {"hsb", {.files = {{DigestType::Sha256, clamExe_, "Test.Clam.Sha256"}}}},
+      {"mdb", {.sections = {{DigestType::Md5, Section(0), "Test.Clam.Section"}}}},
+      {"ndb", {.bodies = {BodyOf("Test.Clam.Entry", BodyTarget::PortableExecutable, BodyAnchor::EntryPoint, 0,
+                                 EntryBytes(16))}}},
+  };
+  const std::string exe = tree_.Write("clam.exe", clamExe_);
+  const std::string zip = tree_.Write("clam.zip", test::ReadFile(samples_ + "clam.zip"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Import(c.database);
+    const test::KvscanResult result = Kvscan({tree_.Folder()});
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    const std::string name = c.database.files.empty() ? c.database.sections.empty() ? c.database.bodies[0].name
+                                                                                     : c.database.sections[0].name
+                                                      : c.database.files[0].name;
+    const Lines lines = result.Lines();
+    for (const std::string& expected : {exe + " infected by " + name, zip + " contains infected files",
+                                        std::string("clam.exe infected by ") + name}) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << result.out;
+    }
+  }
+}
+
+TEST_F(ImportedKvscan, TheAllowListSuppressesAFinding) {
+  Import({.files = {{DigestType::Md5, clamExe_, "Test.Clam.Md5"}}, .allowed = {clamExe_}});
+  tree_.Write("clam.exe", clamExe_);
+  const test::KvscanResult result = Kvscan({tree_.Folder()});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(Infected(result), Paths{});
+}
+
+TEST_F(ImportedKvscan, AnElfProgramIsScannedOnlyWithAllFiles) {
+  const std::string elf = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(200, '\x01');
+  Import({.files = {{DigestType::Md5, elf, "Test.Elf"}}});
+  const std::string path = tree_.Write("bin/tool", elf);
+  const test::KvscanResult without = Kvscan({tree_.Folder()});
+  EXPECT_EQ(without.exitCode, 0) << without.out << without.err;
+  const test::KvscanResult with = Kvscan({"--all-files", tree_.Folder()});
+  EXPECT_EQ(with.exitCode, 1) << with.out << with.err;
+  EXPECT_EQ(Infected(with), Paths{path});
+}
+
+TEST_F(ImportedKvscan, ADamagedSetIsSaidOnceAndTheShippedSignaturesWork) {
+  test::WriteFile(program_ / "imported.kvi", std::string(4096, 'x'));
+  const std::string eicar = tree_.Write("eicar.com", test::EicarText());
+  const test::KvscanResult result = Kvscan({tree_.Folder(), eicar});
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(Infected(result), Paths{eicar});
+  const std::string said = "kvscan: " + (program_ / "imported.kvi") + ": imported signatures not used";
+  EXPECT_EQ(result.err.find(said), 0u) << result.err;
+  EXPECT_EQ(result.err.find(said, 1), std::string::npos) << result.err;
+}
+
+TEST_F(ImportedKvscan, TheVersionTellsTheSignaturesInUse) {
+  test::KvscanResult result = Kvscan({"--version"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("Shipped signatures: 4 (" + program_.Folder() + ")"), std::string::npos) << result.out;
+  Import({.files = {{DigestType::Md5, clamExe_, "Test.Clam.Md5"}, {DigestType::Sha256, clamExe_, "Test.Sha"}},
+          .sections = {{DigestType::Md5, Section(0), "Test.Clam.Section"}}});
+  result = Kvscan({"--version"});
+  EXPECT_NE(result.out.find("Imported signatures: 3 (" + (program_ / "imported.kvi") + ", imported "),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("  file hashes: 2, section hashes: 1, body signatures: 0, allowed hashes: 0"),
+            std::string::npos)
+      << result.out;
+}
+
+// clamscan reads the very database the set was imported from; both must
+// name the same files of a tree of near misses: clam.exe changed after its
+// section, inside its entry bytes, or grown, and random files of which some
+// are listed by hash, by head or by tail.
+TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
+  if (!test::OnPath("clamscan")) GTEST_SKIP() << "clamscan is not installed";
+  std::mt19937 random(20261218);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<std::size_t> size(40, 3000);
+  const auto randomFile = [&] {
+    std::string bytes(size(random), '\0');
+    for (char& c : bytes) c = static_cast<char>(byte(random));
+    bytes[0] = 'R';  // never "MZ"
+    return bytes;
+  };
+  SmallDatabase database;
+  database.sections.push_back({DigestType::Md5, Section(0), "Test.Clam.Section"});
+  database.bodies.push_back(
+      BodyOf("Test.Clam.Entry", BodyTarget::PortableExecutable, BodyAnchor::EntryPoint, 0, EntryBytes(16)));
+  database.files.push_back({DigestType::Md5, clamExe_, "Test.Clam.Md5"});
+
+  std::string changedAfterEntry = clamExe_;
+  changedAfterEntry[layout_.entryPoint + 0x40] ^= 0x5A;
+  std::string changedAtEntry = clamExe_;
+  changedAtEntry[layout_.entryPoint + 4] ^= 0x5A;
+  tree_.Write("pe/exact.exe", clamExe_);
+  tree_.Write("pe/grown.exe", clamExe_ + std::string(16, '\0'));
+  tree_.Write("pe/after-entry.exe", changedAfterEntry);
+  tree_.Write("pe/at-entry.exe", changedAtEntry);
+  for (int i = 0; i < 30; ++i) {
+    const std::string bytes = randomFile();
+    const std::string name = "random/r" + std::to_string(i) + ".bin";
+    tree_.Write(name, bytes);
+    switch (i % 6) {
+      case 0: database.files.push_back({DigestType::Md5, bytes, "Test.Md5." + std::to_string(i)}); break;
+      case 1: database.files.push_back({DigestType::Sha256, bytes, "Test.Sha." + std::to_string(i)}); break;
+      case 2:
+        database.bodies.push_back(BodyOf("Test.Head." + std::to_string(i), BodyTarget::AnyFile, BodyAnchor::Head, 5,
+                                         bytes.substr(5, 12)));
+        break;
+      case 3:
+        database.bodies.push_back(BodyOf("Test.Tail." + std::to_string(i), BodyTarget::AnyFile,
+                                         BodyAnchor::EndOfFile, 10, bytes.substr(bytes.size() - 10, 10)));
+        break;
+      case 4:  // listed under another size: no match
+        database.files.push_back(
+            {DigestType::Md5, bytes + "!", "Test.Other." + std::to_string(i)});
+        break;
+      default: break;
+    }
+  }
+  Import(database);
+
+  const test::ProgramResult clamscan = test::RunProgram(
+      {"clamscan", "--no-summary", "--infected", "--recursive", "-d", databaseFolder_, tree_.Path().string()},
+      home_.Folder());
+  ASSERT_LE(clamscan.exitCode, 1) << clamscan.err;
+  Paths clamFound;
+  std::istringstream lines(clamscan.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.ends_with(".UNOFFICIAL FOUND")) continue;
+    clamFound.insert(line.substr(0, line.rfind(": ")));
+  }
+  const test::KvscanResult kvscan = Kvscan({"--all-files", tree_.Folder()});
+  EXPECT_EQ(kvscan.exitCode, 1) << kvscan.err;
+  EXPECT_EQ(Infected(kvscan), clamFound) << clamscan.out << "\n" << kvscan.out;
+  // The tree holds matches of every kind, and near misses.
+  EXPECT_EQ(clamFound.size(), 3u + 4u * 5u) << clamscan.out;
+}
+
+}  // namespace
+}  // namespace kv
