@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "imported/set/imported_set.h"
 #include "imported/set/imported_set_builder.h"
@@ -15,6 +17,15 @@ namespace kv::test {
 namespace {
 
 std::string FileName() { return std::string(kImportedSetFileName); }
+
+// The whole of a file in one read: sets are near a megabyte (three key
+// tables), too much for a byte-by-byte stream in a sanitizer build.
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(std::filesystem::file_size(path), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
 
 // A set with a hash of every kind and a body of every anchor.
 void FillBuilder(ImportedSetBuilder& builder, std::string_view name) {
@@ -32,7 +43,7 @@ std::string WriteSet(const ScratchFolder& folder, std::string_view name) {
   ImportedSetBuilder builder;
   FillBuilder(builder, name);
   EXPECT_FALSE(builder.Write(folder.Folder()).error);
-  return folder.Read(FileName());
+  return ReadWhole(folder / FileName());
 }
 
 // Loads `bytes` as a set; the problem, or "" when it loaded.
@@ -135,10 +146,10 @@ TEST(ImportedSetDamage, AFailedWriteLeavesThePreviousFile) {
   }
   const std::size_t calls = counting.Calls().size();
   ASSERT_GT(calls, 5u);
-  const std::string counted = folder.Read(FileName());
+  const std::string counted = ReadWhole(folder / FileName());
   for (const FaultKind kind : {FaultKind::IoError, FaultKind::NoSpace, FaultKind::ShortWrite}) {
     for (std::size_t failAt = 1; failAt <= calls; ++failAt) {
-      const std::string before = folder.Read(FileName());
+      const std::string before = ReadWhole(folder / FileName());
       FaultPlan plan(failAt, kind);
       ImportedSetBuilder builder;
       FillBuilder(builder, "Test.Next" + std::to_string(failAt));
@@ -147,7 +158,7 @@ TEST(ImportedSetDamage, AFailedWriteLeavesThePreviousFile) {
         FaultPlan::Installed installed(plan);
         result = builder.Write(folder.Folder());
       }
-      const std::string after = folder.Read(FileName());
+      const std::string after = ReadWhole(folder / FileName());
       if (result.error) {
         EXPECT_EQ(after, before) << FaultKindName(kind) << " at call " << failAt;
       } else {
