@@ -275,6 +275,7 @@ inline constexpr MessageNumber kSignaturesImportedSet = 704;    // %1 file, %2 i
 inline constexpr MessageNumber kSignaturesImportedFrom = 705;   // %1 the databases imported
 inline constexpr MessageNumber kSignaturesNoImportedSet = 706;  // %1 the files looked for
 inline constexpr MessageNumber kSignaturesSetUnusable = 707;    // %1 file, %2 reason
+inline constexpr MessageNumber kSignaturesShippedUnknown = 708; // %1 program folder
 
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
@@ -334,7 +335,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kTrayShow, kTrayHide, kTrayStartScan, kTrayClose, kNoResourceSelected, kStopButton,
     kMenuScanAllFiles, kHintScanAllFiles,
     kSignaturesShipped, kSignaturesImported, kSignaturesImportedSet, kSignaturesImportedFrom,
-    kSignaturesNoImportedSet, kSignaturesSetUnusable,
+    kSignaturesNoImportedSet, kSignaturesSetUnusable, kSignaturesShippedUnknown,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

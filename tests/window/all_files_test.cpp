@@ -3,8 +3,11 @@
 // the options of every run.
 
 #include <QAction>
+#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "platform/profile/profile_file.h"
 #include "tests/window/window_test_support.h"
@@ -39,6 +42,28 @@ TEST_F(AllFilesTest, TheItemIsSavedAndRestoredAndEachRunTakesIt) {
   EXPECT_FALSE(again.Options().AllFiles);
   ASSERT_TRUE(again.close());
   EXPECT_FALSE(ProfileFile(folder.SettingsFile()).ReadBool("AllFiles", "Active", true));
+}
+
+TEST_F(AllFilesTest, WithTheItemOnAFileOfAnyNameIsScanned) {
+  const std::string sample = folder.MakeFolder("sample");
+  folder.Write("sample/readme.txt", EicarText());
+  WriteResourceList({sample});
+  dialogs.On("Question", [](QDialog&) { return int(QMessageBox::Cancel); });
+  TMain& window = Window();
+  const auto reportsTheFile = [&] {
+    const std::vector<std::string> lines = ReportLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.rfind(sample + "readme.txt ", 0) == 0; });
+  };
+
+  Find<QPushButton>("SpeedButton1")->click();
+  EXPECT_EQ(window.Runs().ScanTotals().InfectedFound, 0u);
+  EXPECT_FALSE(reportsTheFile());
+
+  Find<QAction>("ControllaTuttiFile1")->trigger();  // on
+  Find<QPushButton>("SpeedButton1")->click();
+  EXPECT_EQ(window.Runs().ScanTotals().InfectedFound, 1u);
+  EXPECT_TRUE(reportsTheFile());
 }
 
 }  // namespace

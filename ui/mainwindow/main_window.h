@@ -60,7 +60,6 @@
 #include "ui/mainwindow/window_texts.h"
 #include "ui/qttranslations/qt_translations.h"
 #include "ui/reportdrawing/report_drawing.h"
-#include "ui/signaturesources/signature_sources.h"
 #include "update/key/update_key.h"
 #include "update/supportfile/support_file.h"
 
@@ -106,9 +105,6 @@ struct MainWindowSetup {
   // The D-Bus address of the desktop's notification service; empty: the
   // session bus.
   std::string NotificationBus;
-  // The signatures in use and where they come from, for the Viruslist page
-  // and the About box.
-  SignatureSourcesReader ReadSignatures = ReadSignatureSources;
 
   static MainWindowSetup ForThisProgram();
 };

@@ -147,8 +147,11 @@ void TMain::ManualNotOpened(const QString& manual) {
 }
 
 QStringList TMain::SignatureLines() const {
-  // Read again each time: an import may have replaced the set meanwhile.
-  return SignatureSourceLines(setup_.ReadSignatures(ProgramFolder()), catalogue_);
+  // Looked at again each time: an import may have replaced the set meanwhile.
+  // The places are the scan's own, so the lines tell what a scan would use.
+  const std::vector<std::string> places =
+      setup_.Driver.ImportedPlaces ? setup_.Driver.ImportedPlaces(ProgramFolder()) : ImportedSetPlaces(ProgramFolder());
+  return SignatureSourceLines(DescribeSignatures(ProgramFolder(), places), catalogue_);
 }
 
 void TMain::About1Click() {

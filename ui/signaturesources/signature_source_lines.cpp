@@ -66,26 +66,36 @@ class LineMaker {
 
 }  // namespace
 
-QStringList SignatureSourceLines(const SignatureSources& sources, const MessageCatalogue& catalogue) {
+QStringList SignatureSourceLines(const SignatureDescription& description, const MessageCatalogue& catalogue) {
   const LineMaker make(catalogue);
+  const QString programFolder = QString::fromStdString(description.programFolder);
   QStringList lines;
-  lines.push_back(make.Line(msg::kSignaturesShipped,
-                            {make.Count(sources.shippedCount), QString::fromStdString(sources.programFolder)}));
-  if (const auto& imported = sources.imported) {
-    const ImportedSetCounts& counts = imported->counts;
+  if (description.shippedCount)
+    lines.push_back(make.Line(msg::kSignaturesShipped, {make.Count(*description.shippedCount), programFolder}));
+  else
+    lines.push_back(make.Line(msg::kSignaturesShippedUnknown, {programFolder}));
+
+  const LoadedImportedSet& imported = description.imported;
+  if (!imported.problem.empty()) {
+    lines.push_back(make.Line(msg::kSignaturesSetUnusable, {QString::fromStdString(imported.path),
+                                                            QString::fromStdString(imported.problem)}));
+  } else if (!imported.set) {
+    lines.push_back(make.Line(msg::kSignaturesNoImportedSet, {Joined(description.placesLookedAt)}));
+  } else {
+    const ImportedSetCounts& counts = imported.set->Counts();
+    const ImportedSetSource& source = imported.set->Source();
     lines.push_back(make.Line(msg::kSignaturesImported,
                               {make.Count(counts.Total()), make.Count(counts.fileHashes),
                                make.Count(counts.sectionHashes), make.Count(counts.bodies),
                                make.Count(counts.allowedHashes)}));
     lines.push_back(make.Line(msg::kSignaturesImportedSet,
-                              {QString::fromStdString(imported->path), make.Date(imported->importTime)}));
-    if (!imported->origins.empty())
-      lines.push_back(make.Line(msg::kSignaturesImportedFrom, {Joined(imported->origins)}));
-  } else if (!sources.unusablePath.empty()) {
-    lines.push_back(make.Line(msg::kSignaturesSetUnusable, {QString::fromStdString(sources.unusablePath),
-                                                            QString::fromStdString(sources.unusableReason)}));
-  } else {
-    lines.push_back(make.Line(msg::kSignaturesNoImportedSet, {Joined(sources.placesLookedIn)}));
+                              {QString::fromStdString(imported.path), make.Date(source.importTime)}));
+    if (!source.origins.empty()) lines.push_back(make.Line(msg::kSignaturesImportedFrom, {Joined(source.origins)}));
+  }
+  // Each line stays one line, whatever the importer or the loader wrote.
+  for (QString& line : lines) {
+    for (QChar& c : line)
+      if (c.category() == QChar::Other_Control) c = '?';
   }
   return lines;
 }
