@@ -8,11 +8,14 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/message_numbers.h"
 #include "imported/set/imported_set_builder.h"
@@ -27,7 +30,9 @@ constexpr std::int64_t kImportTime = 1'797'500'000;
 
 // A set of `fileHashes` MD5 file hashes, two PE section hashes and one
 // allowed file, imported from two databases.
-void WriteImportedSet(const std::string& folder, int fileHashes) {
+void WriteImportedSet(const std::string& folder, int fileHashes,
+                      std::vector<std::string> origins = {"/var/lib/clamav/main.cvd (version 62)",
+                                                          "/var/lib/clamav/daily.cld (version 27500)"}) {
   std::filesystem::create_directories(folder);
   ImportedSetBuilder builder;
   std::array<std::uint8_t, 16> digest{};
@@ -41,7 +46,7 @@ void WriteImportedSet(const std::string& folder, int fileHashes) {
   }
   digest[2] = 7;
   builder.AddAllowedHash(DigestType::Md5, digest, 68);
-  builder.SetSource({kImportTime, {"/var/lib/clamav/main.cvd (version 62)", "/var/lib/clamav/daily.cld (version 27500)"}});
+  builder.SetSource({kImportTime, std::move(origins)});
   ASSERT_FALSE(builder.Write(folder).error);
 }
 
@@ -119,6 +124,14 @@ TEST_F(SignatureSourcesTest, ThePageLooksAgainEachTimeItComesToTheFrontAndLetsGo
 
   WriteImportedSet(SystemImportedFolder(), 3);  // an import ran meanwhile
   EXPECT_NE(PageLines().find("\n5 imported signatures"), std::string::npos);
+}
+
+TEST_F(SignatureSourcesTest, ADatabaseNameWithALineBreakStaysOnItsLine) {
+  WriteImportedSet(SystemImportedFolder(), 1, {"/var/lib/clamav/odd\nname.hdb"});
+  Window();
+  const std::string lines = PageLines();
+  EXPECT_NE(lines.find("\nImported from: /var/lib/clamav/odd?name.hdb"), std::string::npos) << lines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3) << lines;
 }
 
 TEST_F(SignatureSourcesTest, TheAboutBoxShowsTheSameLinesInTheWindowsLanguage) {
