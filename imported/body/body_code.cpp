@@ -92,7 +92,8 @@ constexpr std::uint32_t kGapTryBudget = 20000;
 
 class Matcher {
  public:
-  Matcher(std::span<const std::uint8_t> code, std::span<const std::uint8_t> window) : code_(code), window_(window) {}
+  Matcher(std::span<const std::uint8_t> code, std::span<const std::uint8_t> window, BodyMatchBudget& budget)
+      : code_(code), window_(window), budget_(budget) {}
 
   // Matches the elements from code offset `codeAt` at window index `at`.
   bool Match(std::size_t codeAt, std::size_t at, std::size_t depth) {
@@ -143,7 +144,8 @@ class Matcher {
           const std::size_t longest = std::min<std::size_t>(most, room);
           const std::size_t next = reader.Position();
           for (std::size_t gap = least; gap <= longest; ++gap) {
-            if (tries_++ >= kGapTryBudget) return false;
+            if (tries_++ >= kGapTryBudget || budget_.Spent()) return false;
+            --budget_.steps;
             if (Match(next, at + gap, depth + 1)) return true;
           }
           return false;
@@ -160,6 +162,7 @@ class Matcher {
  private:
   std::span<const std::uint8_t> code_;
   std::span<const std::uint8_t> window_;
+  BodyMatchBudget& budget_;
   std::uint32_t tries_ = 0;
 };
 
@@ -275,10 +278,17 @@ std::optional<BodyKey> ChooseBodyKey(const std::vector<BodyElement>& elements) {
 }
 
 bool MatchBodyCode(std::span<const std::uint8_t> code, std::span<const std::uint8_t> window,
-                   std::uint64_t windowOffset, std::uint64_t start) {
-  if (start < windowOffset || start - windowOffset > window.size()) return false;
-  Matcher matcher(code, window);
+                   std::uint64_t windowOffset, std::uint64_t start, BodyMatchBudget& budget) {
+  if (budget.Spent() || start < windowOffset || start - windowOffset > window.size()) return false;
+  --budget.steps;
+  Matcher matcher(code, window, budget);
   return matcher.Match(0, static_cast<std::size_t>(start - windowOffset), 0);
+}
+
+bool MatchBodyCode(std::span<const std::uint8_t> code, std::span<const std::uint8_t> window,
+                   std::uint64_t windowOffset, std::uint64_t start) {
+  BodyMatchBudget budget;
+  return MatchBodyCode(code, window, windowOffset, start, budget);
 }
 
 }  // namespace kv

@@ -47,9 +47,20 @@ struct BodyKey {
 // distance from the start.
 std::optional<BodyKey> ChooseBodyKey(const std::vector<BodyElement>& elements);
 
+// The work all the body matches of one file may take, in steps (a start
+// tried, a gap length tried). Real sets on real files use a tiny part of it;
+// it bounds the time a pathological set or file can take (a large bucket of
+// signatures with wide shifts over a window of their key bytes).
+struct BodyMatchBudget {
+  std::uint64_t steps = std::uint64_t{1} << 22;
+  bool Spent() const { return steps == 0; }
+};
+
 // Whether `code` matches from file offset `start`, reading only the bytes of
 // `window` (which begin at file offset `windowOffset`). Damaged code does not
-// match.
+// match; neither does a match that the budget does not cover.
+bool MatchBodyCode(std::span<const std::uint8_t> code, std::span<const std::uint8_t> window,
+                   std::uint64_t windowOffset, std::uint64_t start, BodyMatchBudget& budget);
 bool MatchBodyCode(std::span<const std::uint8_t> code, std::span<const std::uint8_t> window,
                    std::uint64_t windowOffset, std::uint64_t start);
 

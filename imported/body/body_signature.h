@@ -12,7 +12,7 @@
 //               (the file offset of a PE file's AddressOfEntryPoint)
 //   EndOfFile   the last 4000 bytes
 // A signature that could reach outside its window is refused by
-// BodyFitsWindow, so a match never depends on bytes the scan did not read.
+// BodyRefusal, so a match never depends on bytes the scan did not read.
 
 #include <cstdint>
 #include <optional>

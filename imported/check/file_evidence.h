@@ -42,7 +42,9 @@ class FileEvidence {
   void End();
 
   // The piece way: the head (the first min(size, kEvidenceHeadSize) bytes),
-  // then the pieces Wanted... asks for, each through Add, then Finish.
+  // then what is still missing of the listed sections (AddSection, in order),
+  // of the entry window (MissingEntry, AddEntry) and the end window (SetTail),
+  // then Finish.
   void SetHead(std::span<const std::uint8_t> head);
   const std::vector<Range>& Sections() const { return sections_; }
   // The part of the entry window still missing, as [offset, end), given the size.

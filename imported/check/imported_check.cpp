@@ -69,6 +69,9 @@ ImportedVerdict CheckImportedFile(const ImportedSet& set, int fd, std::uint64_t 
   const TransferCount head = ReadAt(fd, 0, std::span(buffers.chunk).first(headSize));
   if (head.Error || head.Count < headSize) error = head.Error ? head.Error : std::make_error_code(std::errc::io_error);
   evidence.SetHead(std::span<const std::uint8_t>(buffers.chunk).first(head.Count));
+  const std::uint64_t tailSize = std::min<std::uint64_t>(size, kBodyWindowSize);
+  if (set.BodyAnchors() != 0 && size <= head.Count)  // a small file's end is in its head
+    evidence.SetTail(size - tailSize, std::span<const std::uint8_t>(buffers.chunk).subspan(size - tailSize, tailSize));
   for (std::size_t index = 0; index < evidence.Sections().size() && !error; ++index) {
     const FileEvidence::Range& section = evidence.Sections()[index];
     if (section.Complete() || section.offset > size || size - section.offset < section.size) continue;
@@ -78,11 +81,9 @@ ImportedVerdict CheckImportedFile(const ImportedSet& set, int fd, std::uint64_t 
   if (const auto [from, to] = evidence.MissingEntry(size); from < to && !error)
     ReadRange(fd, from, to, buffers.chunk, error,
               [&](std::uint64_t at, std::span<const std::uint8_t> bytes) { evidence.AddEntry(at, bytes); });
-  if (set.BodyAnchors() != 0 && !error) {
-    const std::uint64_t tailSize = std::min<std::uint64_t>(size, kBodyWindowSize);
+  if (set.BodyAnchors() != 0 && !error && size > head.Count)
     ReadRange(fd, size - tailSize, size, buffers.chunk, error,
               [&](std::uint64_t at, std::span<const std::uint8_t> bytes) { evidence.SetTail(at, bytes); });
-  }
   evidence.Finish(size);
   ImportedVerdict verdict = evidence.Judge(size, false);
   verdict.readError = error;

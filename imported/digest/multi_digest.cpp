@@ -3,22 +3,20 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace kv {
 namespace {
 
 // OpenSSL 3 looks an algorithm up on every init unless it is fetched once;
 // files are many and small, so the lookup would cost more than the hashing.
+// Null where the configuration forbids one (MD5 on a FIPS-only system).
 const EVP_MD* Algorithm(DigestType type) {
   static EVP_MD* const kAlgorithms[kDigestTypeCount] = {
       EVP_MD_fetch(nullptr, "MD5", nullptr),
       EVP_MD_fetch(nullptr, "SHA1", nullptr),
       EVP_MD_fetch(nullptr, "SHA256", nullptr),
   };
-  const EVP_MD* algorithm = kAlgorithms[static_cast<std::size_t>(type)];
-  if (algorithm == nullptr) std::abort();  // libcrypto without its default provider: nothing can be hashed
-  return algorithm;
+  return kAlgorithms[static_cast<std::size_t>(type)];
 }
 
 }  // namespace
@@ -34,14 +32,16 @@ MultiDigest::MultiDigest() : contexts_(std::make_unique<Contexts>()) {}
 MultiDigest::~MultiDigest() = default;
 
 void MultiDigest::Start(DigestTypes types) {
-  types_ = types;
+  types_ = 0;
   finished_ = false;
   for (std::size_t index = 0; index < kDigestTypeCount; ++index) {
     if ((types & (1u << index)) == 0) continue;
+    const EVP_MD* algorithm = Algorithm(static_cast<DigestType>(index));
     EVP_MD_CTX*& context = contexts_->each[index];
     if (context == nullptr) context = EVP_MD_CTX_new();
-    if (context == nullptr || EVP_DigestInit_ex2(context, Algorithm(static_cast<DigestType>(index)), nullptr) != 1)
-      std::abort();  // out of memory inside libcrypto
+    // A hash libcrypto cannot give is left out: its lookups find nothing.
+    if (algorithm == nullptr || context == nullptr || EVP_DigestInit_ex2(context, algorithm, nullptr) != 1) continue;
+    types_ |= static_cast<DigestTypes>(1u << index);
   }
 }
 

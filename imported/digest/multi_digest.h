@@ -21,7 +21,9 @@ class MultiDigest {
   MultiDigest(const MultiDigest&) = delete;
   MultiDigest& operator=(const MultiDigest&) = delete;
 
-  // Forgets what was fed and starts the hashes of `types` (none: Update does nothing).
+  // Forgets what was fed and starts the hashes of `types` (none: Update does
+  // nothing). Types() tells which started: all of them, unless libcrypto
+  // refuses one (a FIPS-only configuration has no MD5).
   void Start(DigestTypes types);
   void Update(std::span<const std::uint8_t> bytes);
   // Ends every started hash; Result is valid until the next Start.

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <vector>
+
+#include "imported/set/growing_array.h"
 
 namespace kv {
 
@@ -22,7 +23,7 @@ struct PackedHash {
 
 template <std::size_t N>
 struct HashList {
-  std::vector<PackedHash<N>> hashes;
+  GrowingArray<PackedHash<N>> hashes;
 
   void Add(std::span<const std::uint8_t> digest, std::uint64_t size, std::uint32_t name, std::uint16_t origin) {
     PackedHash<N> hash{};
@@ -30,7 +31,7 @@ struct HashList {
     std::memcpy(hash.digest, digest.data(), std::min(N, digest.size()));
     hash.name = name;
     hash.origin = origin;
-    hashes.push_back(hash);
+    hashes.PushBack(hash);
   }
 
   // By (size, digest, name): the file's order, with duplicates side by side.

@@ -24,7 +24,22 @@ struct HashTable {
 
 struct KeyTable {
   const kvi::KeyTableHeader* header = nullptr;
+  std::span<const kvi::KeySlot> slots;
   std::span<const kvi::KeyEntry> entries;
+
+  // The entries of `bucket`; none when the table holds none (or is damaged).
+  std::span<const kvi::KeyEntry> Bucket(std::uint32_t bucket) const {
+    const std::size_t count = slots.size();
+    std::uint32_t slot = kvi::KeySlotOf(bucket, static_cast<std::uint32_t>(count));
+    for (std::size_t probe = 0; probe < count; ++probe, slot = (slot + 1) & (count - 1)) {
+      const kvi::KeySlot& found = slots[slot];
+      if (found.bucketPlusOne == 0) return {};
+      if (found.bucketPlusOne != bucket + 1) continue;
+      if (found.firstEntry > entries.size() || entries.size() - found.firstEntry < found.entryCount) return {};
+      return entries.subspan(found.firstEntry, found.entryCount);
+    }
+    return {};
+  }
 };
 
 template <typename T>
@@ -111,12 +126,12 @@ struct ImportedSet::Mapping {
   }
 
   std::string_view MatchAnchor(BodyAnchor anchor, std::span<const std::uint8_t> window, std::uint64_t windowOffset,
-                               std::uint64_t point, bool portableExecutable) const;
+                               std::uint64_t point, bool portableExecutable, BodyMatchBudget& budget) const;
 };
 
 std::string_view ImportedSet::Mapping::MatchAnchor(BodyAnchor anchor, std::span<const std::uint8_t> window,
                                                    std::uint64_t windowOffset, std::uint64_t point,
-                                                   bool portableExecutable) const {
+                                                   bool portableExecutable, BodyMatchBudget& budget) const {
   const KeyTable& table = keys[static_cast<std::size_t>(anchor)];
   if (table.header == nullptr || window.size() < 2) return {};
   const kvi::KeyTableHeader& header = *table.header;
@@ -126,13 +141,17 @@ std::string_view ImportedSet::Mapping::MatchAnchor(BodyAnchor anchor, std::span<
   const std::int64_t first = std::max(base, at + std::max<std::int64_t>(header.reachLow, -(INT64_C(1) << 40)));
   const std::int64_t last =
       std::min(base + static_cast<std::int64_t>(window.size()) - 2, at + std::min<std::int64_t>(header.reachHigh, INT64_C(1) << 40));
-  for (std::int64_t position = first; position <= last; ++position) {
+  for (std::int64_t position = first; position <= last && !budget.Spent(); ++position) {
     const auto index = static_cast<std::size_t>(position - base);
     const std::uint16_t bucket = static_cast<std::uint16_t>(window[index] | (window[index + 1] << 8));
     if ((header.occupied[bucket / 64] & (std::uint64_t{1} << (bucket % 64))) == 0) continue;
-    const std::size_t end = std::min<std::size_t>(header.bucketStart[bucket + 1], table.entries.size());
-    for (std::size_t e = header.bucketStart[bucket]; e < end; ++e) {
-      const kvi::KeyEntry& key = table.entries[e];
+    if (index + 2 < window.size()) {
+      const std::uint32_t bit = kvi::KeyFilterBit(window[index], window[index + 1], window[index + 2]);
+      if ((header.filter[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) continue;
+    }
+    for (const kvi::KeyEntry& key : table.Bucket(bucket)) {
+      if (budget.Spent()) return {};
+      --budget.steps;
       if (key.keyLength < 2 || key.keyLength > kMaxBodyKeyLength || window.size() - index < key.keyLength ||
           std::memcmp(key.key, window.data() + index, key.keyLength) != 0 || key.signature >= bodies.size())
         continue;
@@ -145,7 +164,8 @@ std::string_view ImportedSet::Mapping::MatchAnchor(BodyAnchor anchor, std::span<
       const std::int64_t startHigh =
           std::min(at + body.relativeStart + std::int64_t{body.shift}, position - std::int64_t{body.keyDistanceMin});
       for (std::int64_t start = startLow; start <= startHigh; ++start)
-        if (MatchBodyCode(bodyCode, window, windowOffset, static_cast<std::uint64_t>(start))) return Name(body.name);
+        if (MatchBodyCode(bodyCode, window, windowOffset, static_cast<std::uint64_t>(start), budget))
+          return Name(body.name);
     }
   }
   return {};
@@ -195,7 +215,7 @@ std::unique_ptr<ImportedSet> ImportedSet::Load(const std::string& path, std::err
     return Refuse(error, problem, "the section table lies outside the file");
   const std::uint64_t tableEnd = sizeof header + std::uint64_t{header.sectionCount} * sizeof(kvi::SectionEntry);
 
-  std::span<const std::uint8_t> origins, bodies;
+  std::span<const std::uint8_t> origins;
   for (std::uint32_t index = 0; index < header.sectionCount; ++index) {
     kvi::SectionEntry entry;
     std::memcpy(&entry, bytes.data() + sizeof header + index * sizeof entry, sizeof entry);
@@ -225,7 +245,13 @@ std::unique_ptr<ImportedSet> ImportedSet::Load(const std::string& path, std::err
         return Refuse(error, problem, "a key table of the bodies is cut short");
       KeyTable& table = mapping->keys[static_cast<std::size_t>(anchor)];
       table.header = reinterpret_cast<const kvi::KeyTableHeader*>(section.data());
-      table.entries = ViewAs<kvi::KeyEntry>(section.subspan(sizeof(kvi::KeyTableHeader)));
+      const std::uint64_t slotCount = table.header->slotCount, entryCount = table.header->entryCount;
+      const auto rest = section.subspan(sizeof(kvi::KeyTableHeader));
+      if (slotCount == 0 || (slotCount & (slotCount - 1)) != 0 ||
+          rest.size() != (slotCount + entryCount) * sizeof(kvi::KeyEntry))
+        return Refuse(error, problem, "a key table of the bodies is damaged");
+      table.slots = ViewAs<kvi::KeySlot>(rest.first(slotCount * sizeof(kvi::KeySlot)));
+      table.entries = ViewAs<kvi::KeyEntry>(rest.subspan(slotCount * sizeof(kvi::KeySlot)));
       mapping->anchors |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(anchor));
     }
   }
@@ -295,17 +321,18 @@ std::uint8_t ImportedSet::BodyAnchors() const { return mapping_ ? mapping_->anch
 
 std::string_view ImportedSet::MatchBodies(const BodyWindows& windows) const {
   if (!mapping_ || mapping_->anchors == 0) return {};
-  if (auto name = mapping_->MatchAnchor(BodyAnchor::Head, windows.head, 0, 0, windows.portableExecutable);
+  BodyMatchBudget budget;
+  if (auto name = mapping_->MatchAnchor(BodyAnchor::Head, windows.head, 0, 0, windows.portableExecutable, budget);
       !name.empty())
     return name;
   if (!windows.entry.empty()) {
     if (auto name = mapping_->MatchAnchor(BodyAnchor::EntryPoint, windows.entry, windows.entryWindowOffset,
-                                          windows.entryPoint, windows.portableExecutable);
+                                          windows.entryPoint, windows.portableExecutable, budget);
         !name.empty())
       return name;
   }
   return mapping_->MatchAnchor(BodyAnchor::EndOfFile, windows.tail, windows.tailWindowOffset, windows.fileSize,
-                               windows.portableExecutable);
+                               windows.portableExecutable, budget);
 }
 
 }  // namespace kv

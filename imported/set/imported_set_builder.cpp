@@ -107,42 +107,58 @@ namespace {
 using NameSet = std::unordered_set<std::uint32_t>;
 
 // Writes the hashes of one kind and type: the records, then their size
-// directory. Returns how many were written.
+// directory, each in one pass over the sorted hashes (the directory is not
+// kept: it may hold millions of sizes). Returns how many were written.
 template <std::size_t N>
 std::uint64_t WriteHashes(SetFileWriter& out, HashList<N>& list, kvi::HashKind kind, DigestType type,
                           const NameSet& ignored, ImportedSetBuilder::WriteResult& result) {
-  if (list.hashes.empty()) return 0;
+  if (list.hashes.Empty()) return 0;
   list.Sort();
-  std::vector<kvi::SizeEntry> directory;
+  // Calls `keep` for each hash that goes into the file, in order; counts the others.
+  auto eachKept = [&](bool count, auto&& keep) {
+    const PackedHash<N>* previous = nullptr;
+    for (const PackedHash<N>& hash : list.hashes) {
+      // Copies: the packed fields may not be bound to references.
+      const std::uint32_t name = hash.name;
+      const std::uint16_t origin = hash.origin;
+      const bool counted = count && origin != kNoOrigin;
+      if (ignored.contains(name) && kind != kvi::HashKind::Allowed) {
+        if (counted) ++result.ignored[origin];
+        continue;
+      }
+      if (previous != nullptr && SameSignature(*previous, hash)) {
+        if (counted) ++result.duplicates[origin];
+        continue;
+      }
+      previous = &hash;
+      keep(hash, name);
+    }
+  };
   std::uint32_t written = 0;
   out.BeginSection(kvi::HashRecordsId(kind, type));
-  const PackedHash<N>* previous = nullptr;
-  for (const PackedHash<N>& hash : list.hashes) {
-    // Copies: the packed fields may not be bound to references.
-    const std::uint32_t name = hash.name;
-    const std::uint16_t origin = hash.origin;
-    const bool counted = origin != kNoOrigin;
-    if (ignored.contains(name) && kind != kvi::HashKind::Allowed) {
-      if (counted) ++result.ignored[origin];
-      continue;
-    }
-    if (previous != nullptr && SameSignature(*previous, hash)) {
-      if (counted) ++result.duplicates[origin];
-      continue;
-    }
-    previous = &hash;
-    if (directory.empty() || directory.back().size != hash.size) directory.push_back({hash.size, written, 0});
-    ++directory.back().recordCount;
+  eachKept(true, [&](const PackedHash<N>& hash, std::uint32_t name) {
     out.Put(std::span(hash.digest, N));
     out.PutValue(name);
     ++written;
-  }
+  });
   out.EndSection();
+
   out.BeginSection(kvi::HashDirectoryId(kind, type));
-  out.Put(std::span(reinterpret_cast<const std::uint8_t*>(directory.data()), directory.size() * sizeof(kvi::SizeEntry)));
+  kvi::SizeEntry entry{0, 0, 0};
+  std::uint32_t index = 0;
+  eachKept(false, [&](const PackedHash<N>& hash, std::uint32_t) {
+    if (entry.recordCount != 0 && entry.size != hash.size) {
+      out.PutValue(entry);
+      entry = {hash.size, index, 0};
+    }
+    entry.size = hash.size;
+    ++entry.recordCount;
+    ++index;
+  });
+  if (entry.recordCount != 0) out.PutValue(entry);
   out.EndSection();
   // Nothing more is needed of them: give the memory back before the next sort.
-  list.hashes = {};
+  list.hashes.Release();
   return written;
 }
 
@@ -165,14 +181,32 @@ void WriteKeyTable(SetFileWriter& out, BodyAnchor anchor, const std::vector<Body
   }
   if (keys.empty()) return;
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  table->entryCount = keys.size();
-  for (const auto& [bucket, entry] : keys) {
+  std::vector<kvi::KeySlot> runs;
+  for (std::uint32_t index = 0; index < keys.size(); ++index) {
+    const std::uint16_t bucket = keys[index].first;
     table->occupied[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
-    ++table->bucketStart[bucket + 1];
+    const kvi::KeyEntry& key = keys[index].second;
+    for (unsigned third = 0; third < 256; ++third) {
+      if (key.keyLength >= 3 && third != key.key[2]) continue;
+      const std::uint32_t bit = kvi::KeyFilterBit(key.key[0], key.key[1], static_cast<std::uint8_t>(third));
+      table->filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    if (runs.empty() || runs.back().bucketPlusOne != bucket + 1u) runs.push_back({bucket + 1u, index, 0});
+    ++runs.back().entryCount;
   }
-  for (std::size_t bucket = 0; bucket < kvi::kKeyBuckets; ++bucket) table->bucketStart[bucket + 1] += table->bucketStart[bucket];
+  std::uint32_t slotCount = 16;
+  while (slotCount < 2 * runs.size()) slotCount *= 2;
+  std::vector<kvi::KeySlot> slots(slotCount, kvi::KeySlot{0, 0, 0});
+  for (const kvi::KeySlot& run : runs) {
+    std::uint32_t slot = kvi::KeySlotOf(run.bucketPlusOne - 1, slotCount);
+    while (slots[slot].bucketPlusOne != 0) slot = (slot + 1) & (slotCount - 1);
+    slots[slot] = run;
+  }
+  table->slotCount = slotCount;
+  table->entryCount = static_cast<std::uint32_t>(keys.size());
   out.BeginSection(kvi::BodyKeysId(anchor));
   out.PutValue(*table);
+  out.Put(std::span(reinterpret_cast<const std::uint8_t*>(slots.data()), slots.size() * sizeof(kvi::KeySlot)));
   for (const auto& key : keys) out.PutValue(key.second);
   out.EndSection();
 }
@@ -227,6 +261,7 @@ ImportedSetBuilder::WriteResult ImportedSetBuilder::Write(const std::string& fol
   NameSet ignored;
   for (const std::string& name : parts_->ignoredNames)
     if (auto number = parts_->names.Find(name)) ignored.insert(*number);
+  parts_->names.DropIndex();
 
   SetFileWriter out(folder, kImportedSetFileName);
   // Names, origins, 2 for each kind and type, the bodies' code, records and key tables.

@@ -60,7 +60,8 @@ class ImportedSetBuilder {
     std::map<std::uint16_t, std::uint64_t> duplicates;  // by origin: same kind, hash, size (or body) and name as another
   };
   // Writes `folder`/imported.kvi through a temporary file in `folder` and a
-  // rename. The folder must exist.
+  // rename. The folder must exist. Write hands the signatures over to the
+  // file (their memory is given back as it goes): call it once.
   WriteResult Write(const std::string& folder);
 
  private:

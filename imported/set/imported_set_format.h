@@ -93,21 +93,42 @@ struct BodyRecord {
 static_assert(sizeof(BodyRecord) == 32);
 
 // The key table of one anchor: the signatures grouped by the first two bytes
-// of their key (as a little-endian u16), so that one look-up at each window
-// position finds the only signatures that can start near it.
+// of their key (as a little-endian u16, the "bucket"), so that one look-up at
+// each window position finds the only signatures that can start near it.
+//   KeyTableHeader, KeySlot[slotCount], KeyEntry[entryCount]
+// The slots are an open-addressed table of the occupied buckets (slotCount a
+// power of two, at most half full, probed linearly from KeySlotOf), each
+// pointing at its run of entries. Two bitmaps answer most positions alone:
+// `occupied` by the bucket (8 KiB, stays in the first-level cache), then
+// `filter` by the first three key bytes (KeyFilterBit; 128 KiB), in which a
+// two-byte key sets the bits of every third byte.
 inline constexpr std::size_t kKeyBuckets = 65536;
+inline constexpr std::size_t kKeyFilterBits = std::size_t{1} << 20;
+inline constexpr std::uint32_t KeyFilterBit(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
+  const std::uint32_t bytes = first | (std::uint32_t{second} << 8) | (std::uint32_t{third} << 16);
+  return (bytes * 0x9E3779B1u) >> 12;
+}
 struct KeyTableHeader {
   std::int64_t reachLow;   // key positions relative to the anchor's point
   std::int64_t reachHigh;  // worth looking at: reachLow .. reachHigh
-  std::uint64_t entryCount;
+  std::uint32_t slotCount;
+  std::uint32_t entryCount;
   std::uint64_t occupied[kKeyBuckets / 64];  // bit set: the bucket holds entries
-  std::uint32_t bucketStart[kKeyBuckets + 1];  // entries of bucket b: bucketStart[b] .. bucketStart[b+1]
+  std::uint64_t filter[kKeyFilterBits / 64];  // bit set: a key may start with these three bytes
 };
+struct KeySlot {
+  std::uint32_t bucketPlusOne;  // 0: a free slot
+  std::uint32_t firstEntry;
+  std::uint32_t entryCount;
+};
+inline constexpr std::uint32_t KeySlotOf(std::uint32_t bucket, std::uint32_t slotCount) {
+  return (bucket * 0x9E3779B1u) & (slotCount - 1);
+}
 struct KeyEntry {
   std::uint8_t key[4];  // the key's bytes (the first two are the bucket's)
   std::uint32_t keyLength;
   std::uint32_t signature;  // index into kBodySignatures
 };
-static_assert(sizeof(KeyEntry) == 12);
+static_assert(sizeof(KeyEntry) == 12 && sizeof(KeySlot) == 12);
 
 }  // namespace kv::kvi

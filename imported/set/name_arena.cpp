@@ -9,7 +9,7 @@ NameArena::NameArena() : slots_(1024, 0) {}
 
 std::string_view NameArena::At(std::uint32_t number) const {
   const std::size_t length = bytes_[number] | (std::size_t{bytes_[number + 1]} << 8);
-  return {reinterpret_cast<const char*>(bytes_.data() + number + 2), length};
+  return {reinterpret_cast<const char*>(bytes_.Data() + number + 2), length};
 }
 
 std::size_t NameArena::SlotOf(std::string_view name) const {
@@ -32,25 +32,32 @@ void NameArena::Grow() {
 }
 
 std::uint32_t NameArena::Intern(std::string_view name) {
+  if (slots_.empty()) slots_.assign(1024, 0);
   name = name.substr(0, kMaxNameLength);
   const std::size_t slot = SlotOf(name);
   if (slots_[slot] != 0) return slots_[slot] - 1;
   // Numbers are u32 offsets: more than 4 GiB of names is no database.
-  if (bytes_.size() + name.size() + 2 >= UINT32_MAX) throw std::length_error("too many names");
-  const auto number = static_cast<std::uint32_t>(bytes_.size());
-  bytes_.push_back(static_cast<std::uint8_t>(name.size()));
-  bytes_.push_back(static_cast<std::uint8_t>(name.size() >> 8));
-  bytes_.insert(bytes_.end(), name.begin(), name.end());
+  if (bytes_.Size() + name.size() + 2 >= UINT32_MAX) throw std::length_error("too many names");
+  const auto number = static_cast<std::uint32_t>(bytes_.Size());
+  const std::uint8_t length[2] = {static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(name.size() >> 8)};
+  bytes_.Append(length, 2);
+  bytes_.Append(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
   slots_[slot] = number + 1;
-  if (++used_ * 2 > slots_.size()) Grow();
+  if (++used_ * 4 > slots_.size() * 3) Grow();
   return number;
 }
 
 std::optional<std::uint32_t> NameArena::Find(std::string_view name) const {
   name = name.substr(0, kMaxNameLength);
+  if (slots_.empty()) return std::nullopt;
   const std::size_t slot = SlotOf(name);
   if (slots_[slot] == 0) return std::nullopt;
   return slots_[slot] - 1;
+}
+
+void NameArena::DropIndex() {
+  slots_ = {};
+  used_ = 0;
 }
 
 }  // namespace kv

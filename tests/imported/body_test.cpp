@@ -113,6 +113,19 @@ TEST(BodyMatch, NestedGapsGiveUpWithinTheBudget) {
   EXPECT_FALSE(MatchBodyCode(EncodeBodyElements(elements), window, 0, 0));
 }
 
+TEST(BodyMatch, OneBudgetForAllTheMatchesOfAFile) {
+  const ByteVector code = EncodeBodyElements({Bytes("aa"), Gap(0, 10), Bytes("bb")});
+  const ByteVector window = FromHex("aa0000000000bb");
+  BodyMatchBudget budget{100};
+  ASSERT_TRUE(MatchBodyCode(code, window, 0, 0, budget));
+  const std::uint64_t oneMatch = 100 - budget.steps;  // the start and the gap lengths tried
+  EXPECT_EQ(oneMatch, 1u + 6u);
+  budget.steps = oneMatch - 1;
+  EXPECT_FALSE(MatchBodyCode(code, window, 0, 0, budget));
+  EXPECT_TRUE(budget.Spent());
+  EXPECT_FALSE(MatchBodyCode(FromHex("0001aa"), window, 0, 0, budget));  // nothing more once spent
+}
+
 TEST(BodyMatch, DamagedCodeNeverMatchesNorReadsOutside) {
   const ByteVector code = EncodeBodyElements({Bytes("aabb"), Gap(0, 2), OneOf({"cc", "dd"})});
   const ByteVector window = FromHex("aabbcc");

@@ -26,6 +26,16 @@ ByteVector SamplePe() {
 }
 constexpr std::uint64_t kSampleEntry = 0x1400;
 
+// A PE of 2 KiB, shorter than the head a check reads: its one section runs
+// past the file's end, and the entry point lies 0x100 bytes before the end.
+ByteVector SmallPe() {
+  PeSpec spec;
+  spec.sections = {{0x1000, 0x600, 0x400, 0x600}};
+  spec.entryRva = 0x1300;
+  spec.fileSize = 0x800;
+  return MakePe(spec);
+}
+
 ByteVector Slice(const ByteVector& bytes, std::size_t from, std::size_t count) {
   return ByteVector(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
@@ -88,6 +98,19 @@ std::vector<Case> Cases() {
          b.AddFileHash(DigestType::Md5, md5(pe), pe.size(), "File.Md5", 1);
        },
        "File.Md5"},
+      {"section and entry body found in the one whole read", pe,
+       [=](ImportedSetBuilder& b) {
+         b.AddFileHash(DigestType::Sha1, ByteVector(20, 0x5A), pe.size(), "File.Other", 1);
+         b.AddBody(Body(BodyAnchor::EntryPoint, 0, {Bytes(Hex(Slice(pe, kSampleEntry, 4)))}), "Body.Entry", 1);
+         b.AddSectionHash(DigestType::Md5, md5(data), data.size(), "Section.Data", 1);
+       },
+       "Section.Data"},
+      {"entry body found in the one whole read", pe,
+       [=](ImportedSetBuilder& b) {
+         b.AddFileHash(DigestType::Sha1, ByteVector(20, 0x5A), pe.size(), "File.Other", 1);
+         b.AddBody(Body(BodyAnchor::EntryPoint, 0, {Bytes(Hex(Slice(pe, kSampleEntry, 4)))}), "Body.Entry", 1);
+       },
+       "Body.Entry"},
       {"section before body", pe,
        [=](ImportedSetBuilder& b) {
          b.AddBody(Body(BodyAnchor::Head, 0, {Bytes("4d5a")}), "Body.Head", 1);
@@ -107,6 +130,27 @@ std::vector<Case> Cases() {
          b.AddAllowedHash(DigestType::Sha256, sha256(pe), pe.size() + 1);
        },
        "Body.Head"},
+      {"a section past the end is not hashed", SmallPe(),
+       [=](ImportedSetBuilder& b) {
+         const ByteVector small = SmallPe();
+         b.AddSectionHash(DigestType::Md5, md5(Slice(small, 0x400, 0x400)), 0x600, "Section.Cut", 1);
+         b.AddSectionHash(DigestType::Md5, md5(Slice(small, 0x400, 0x400)), 0x400, "Section.Short", 1);
+       },
+       ""},
+      {"entry body in a PE shorter than the head", SmallPe(),
+       [=](ImportedSetBuilder& b) {
+         const ByteVector small = SmallPe();
+         b.AddBody(Body(BodyAnchor::EntryPoint, -0x700, {Bytes("4d5a")}), "Body.FromTheStart", 1);
+         b.AddBody(Body(BodyAnchor::EntryPoint, 0xFE, {Bytes(Hex(Slice(small, 0x7FE, 2)))}), "Body.ToTheEnd", 1);
+       },
+       "Body.FromTheStart"},
+      {"entry body at the very end of a small PE", SmallPe(),
+       [=](ImportedSetBuilder& b) {
+         const ByteVector small = SmallPe();
+         b.AddBody(Body(BodyAnchor::EntryPoint, 0xFE, {Bytes(Hex(Slice(small, 0x7FE, 2)))}), "Body.ToTheEnd", 1);
+         b.AddBody(Body(BodyAnchor::EntryPoint, 0xFF, {Bytes(Hex(Slice(small, 0x7FE, 2)))}), "Body.PastTheEnd", 1);
+       },
+       "Body.ToTheEnd"},
       {"empty file", {}, [=](ImportedSetBuilder& b) { b.AddFileHash(DigestType::Md5, md5({}), 0, "File.Empty", 1); }, "File.Empty"},
   };
 }

@@ -116,23 +116,30 @@ TEST(ImportedSetDamage, ClearProblems) {
   EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }
 
-// Whatever bytes the sections hold, lookups stay inside the map (ASan
-// watches) and a name is never read past its section.
+// Whatever bytes the sections hold, the set is refused or its lookups stay
+// inside the map (ASan watches) and a name is never read past its section.
 TEST(ImportedSetDamage, ScrambledSectionsAnswerWithoutReadingOutside) {
   ScratchFolder folder("imported");
   const std::string good = WriteSet(folder, "Test.Good");
   kvi::Header header;
   std::memcpy(&header, good.data(), sizeof header);
   const std::size_t sectionsStart = sizeof header + header.sectionCount * sizeof(kvi::SectionEntry);
+  int loaded = 0;
   for (const std::uint8_t fill : {0x00, 0x4d, 0xFF}) {
-    for (std::size_t stride : {1, 7, 64}) {
+    for (std::size_t stride : {1, 7, 64, 4099}) {
       std::string bytes = good;
       for (std::size_t at = sectionsStart; at < bytes.size(); at += stride) bytes[at] = static_cast<char>(fill);
       std::unique_ptr<ImportedSet> set;
-      ASSERT_EQ(LoadProblem(folder, bytes, &set), "");
-      Exercise(*set);
+      const std::string problem = LoadProblem(folder, bytes, &set);
+      if (set) {
+        Exercise(*set);
+        ++loaded;
+      } else {
+        EXPECT_NE(problem.find("key table"), std::string::npos) << problem;
+      }
     }
   }
+  EXPECT_GT(loaded, 0);
 }
 
 TEST(ImportedSetDamage, AFailedWriteLeavesThePreviousFile) {
