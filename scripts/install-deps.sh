@@ -7,8 +7,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev qt6-translations-l10n xvfb xauth x11-apps netpbm fonts-dejavu-core
   clang libclang-rt-14-dev zip unzip python3 poppler-utils
-  libsodium-dev python3-pyftpdlib desktop-file-utils lintian libisal-dev
-  dbus-daemon libarchive-dev libssl-dev"
+  libsodium-dev libssl-dev python3-pyftpdlib desktop-file-utils lintian libisal-dev
+  dbus-daemon libarchive-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/kvsig/clamav/stream_digest.h"
+#include "imported/digest/multi_digest.h"
+#include "tools/kvsig/clamav/hex_digest.h"
 
 namespace kv::clamav::testing {
 
@@ -23,10 +24,9 @@ struct Member {
   std::string bytes;
 };
 
-inline std::string DigestHex(StreamDigest::Algorithm algorithm, std::string_view bytes) {
-  StreamDigest digest(algorithm);
-  digest.Add({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-  return digest.FinishHex();
+inline std::string DigestHex(DigestType type, std::string_view bytes) {
+  const auto digest = DigestOf(type, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  return LowerHex(std::span(digest).first(DigestLength(type)));
 }
 
 inline std::string Tar(const std::vector<Member>& members, bool gzip) {
@@ -63,7 +63,7 @@ inline std::string InfoFor(const std::vector<Member>& members, unsigned version)
   std::string info = HeaderLine(version, "X") + "\n";
   for (const Member& member : members) {
     info += member.name + ":" + std::to_string(member.bytes.size()) + ":" +
-            DigestHex(StreamDigest::Algorithm::Sha256, member.bytes) + "\n";
+            DigestHex(DigestType::Sha256, member.bytes) + "\n";
   }
   return info + "DSIG:NotChecked\n";
 }
@@ -83,7 +83,7 @@ inline std::string Container(const ContainerSpec& spec) {
   members.insert(members.end(), spec.members.begin(), spec.members.end());
   const std::string body = Tar(members, spec.compressed);
   const std::string md5 =
-      spec.md5.value_or(spec.compressed ? DigestHex(StreamDigest::Algorithm::Md5, body) : std::string("X"));
+      spec.md5.value_or(spec.compressed ? DigestHex(DigestType::Md5, body) : std::string("X"));
   std::string header = HeaderLine(spec.version, md5);
   header.resize(512, ' ');
   return header + body;

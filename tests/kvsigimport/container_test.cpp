@@ -11,6 +11,7 @@
 
 #include "tests/kvsigimport/clamav_fixture.h"
 #include "tests/support/files/scratch_folder.h"
+#include "imported/set/imported_set.h"
 #include "tools/kvsig/clamav/clamav_import.h"
 #include "tools/kvsig/clamav/import_error.h"
 
@@ -196,6 +197,51 @@ TEST_F(ImportTest, AStopRequestLeavesThePreviousSetAndNoTemporaryFile) {
   }
 }
 
+std::vector<std::uint8_t> Digest(DigestType type, std::string_view bytes) {
+  const auto digest = DigestOf(type, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  return {digest.begin(), digest.begin() + static_cast<std::ptrdiff_t>(DigestLength(type))};
+}
+
+TEST_F(ImportTest, TheWrittenSetHoldsWhatWasImportedLessTheIgnoredNames) {
+  const std::string eicar = R"(X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*)";
+  const std::string sha256 = DigestHex(DigestType::Sha256, eicar);
+  const std::vector<Member> members = {
+      {"main.hdb", kHdb + kMd5 + ":68:Eicar-Hash\n" + kMd5 + ":68:Ignored-Hash\n"},
+      {"main.hsb", sha256 + ":*:Eicar-Sha:73\n"},
+      {"main.mdb", kMdb},
+      {"main.fp", "aa" + kMd5.substr(2) + ":70:Allowed\n"},
+      {"main.ndb", kNdb},
+      {"main.ign2", "Ignored-Hash\n"},
+  };
+  const std::string path = Write("main.cvd", Container({members}));
+  const ImportCounts counts = Import({path});
+  EXPECT_EQ(Of(counts, "hdb").duplicates, 1u);
+  EXPECT_EQ(Of(counts, "hdb").ignored, 1u);
+
+  std::error_code error;
+  std::string problem;
+  const auto set = ImportedSet::Load(out_ + "imported.kvi", error, problem);
+  ASSERT_TRUE(set) << error.message() << " " << problem;
+  EXPECT_EQ(set->Counts().fileHashes, 3u);  // Eicar-Hash, Other-Hash, Eicar-Sha
+  EXPECT_EQ(set->Counts().sectionHashes, 1u);
+  EXPECT_EQ(set->Counts().allowedHashes, 1u);
+  EXPECT_EQ(set->Counts().bodies, 1u);
+  EXPECT_EQ(counts.SignaturesKept(), set->Counts().Total());
+  EXPECT_EQ(set->FindFileHash(DigestType::Md5, 68, Digest(DigestType::Md5, eicar)), "Eicar-Hash");
+  EXPECT_EQ(set->FindFileHash(DigestType::Sha256, 12345, Digest(DigestType::Sha256, eicar)), "Eicar-Sha");
+  EXPECT_EQ(set->FindSectionHash(DigestType::Md5, 4096, Digest(DigestType::Md5, eicar)), "Section-Hash");
+  auto allowed = Digest(DigestType::Md5, eicar);
+  allowed[0] = 0xAA;
+  EXPECT_TRUE(set->IsAllowed(DigestType::Md5, 70, allowed));
+  BodyWindows windows;
+  windows.fileSize = eicar.size();
+  windows.head = {reinterpret_cast<const std::uint8_t*>(eicar.data()), eicar.size()};
+  EXPECT_EQ(set->MatchBodies(windows), "Body.Sig");
+  ASSERT_EQ(set->Source().origins.size(), 1u);
+  EXPECT_EQ(set->Source().origins[0], path + " (version 62)");
+  EXPECT_EQ(set->Source().importTime, 1797555600);
+}
+
 // ClamAV's own sigtool computes the header's MD5 over the same bytes: it gets
 // past that check and fails only at the digital signature it cannot verify.
 TEST_F(ImportTest, SigtoolAcceptsTheHeaderMd5OfTheContainersBuiltHere) {
@@ -214,7 +260,7 @@ TEST_F(ImportTest, SigtoolAcceptsTheHeaderMd5OfTheContainersBuiltHere) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   const std::string text = kv::test::ReadFile(output);
   EXPECT_NE(text.find("Version: 62"), std::string::npos) << text;
-  EXPECT_NE(text.find("MD5(.tar.gz) = " + DigestHex(StreamDigest::Algorithm::Md5, kv::test::ReadFile(cvd).substr(512))),
+  EXPECT_NE(text.find("MD5(.tar.gz) = " + DigestHex(DigestType::Md5, kv::test::ReadFile(cvd).substr(512))),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("MD5 verification error"), std::string::npos) << text;

@@ -13,7 +13,8 @@
 #include "platform/files/file_calls.h"
 #include "tools/kvsig/clamav/import_error.h"
 #include "tools/kvsig/clamav/info_list.h"
-#include "tools/kvsig/clamav/stream_digest.h"
+#include "imported/digest/multi_digest.h"
+#include "tools/kvsig/clamav/hex_digest.h"
 
 namespace kv::clamav {
 namespace {
@@ -26,7 +27,7 @@ constexpr std::size_t kMaxInfoSize = std::size_t{1} << 20;
 struct Source {
   int fd = -1;
   std::vector<std::uint8_t> block = std::vector<std::uint8_t>(kReadBlock);
-  StreamDigest md5{StreamDigest::Algorithm::Md5};
+  MultiDigest md5;
   const std::atomic<bool>* stop = nullptr;
   bool interrupted = false;
   int readError = 0;
@@ -44,7 +45,7 @@ struct Source {
       return -1;
     }
     offset += got;
-    md5.Add({block.data(), static_cast<std::size_t>(got)});
+    md5.Update({block.data(), static_cast<std::size_t>(got)});
     return got;
   }
 };
@@ -63,6 +64,20 @@ struct MemberFacts {
   std::uint64_t size = 0;
   std::string sha256;
 };
+
+std::string ArchiveError(struct archive* archive) {
+  const char* text = archive_error_string(archive);
+  return text ? text : "unknown error";
+}
+
+// Why libarchive gave up: a stop request, a read error of the file, or damage.
+[[noreturn]] void ThrowArchiveFailure(const Source& source, struct archive* archive, const std::string& path) {
+  if (source.interrupted) throw ImportInterrupted();
+  if (source.readError) {
+    throw ImportError(path + ": " + std::error_code(source.readError, std::generic_category()).message());
+  }
+  throw ImportError(path + ": damaged archive: " + ArchiveError(archive));
+}
 
 std::string BaseName(std::string_view path) {
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
@@ -92,6 +107,7 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
   if (!header) throw fail(problem);
 
   Source source;
+  source.md5.Start(DigestBit(DigestType::Md5));
   source.fd = file.Get();
   source.stop = checks.stop;
   std::unique_ptr<struct archive, ArchiveFree> archive(archive_read_new());
@@ -99,29 +115,20 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
   archive_read_support_format_tar(archive.get());
   if (compressed) archive_read_support_filter_gzip(archive.get());
   if (archive_read_open(archive.get(), &source, nullptr, ReadCallback, nullptr) != ARCHIVE_OK) {
-    if (source.interrupted) throw ImportInterrupted();
+    if (source.interrupted || source.readError) ThrowArchiveFailure(source, archive.get(), path);
     throw fail(std::string("not a ") + (compressed ? "tar.gz" : "tar") + " after the header: " +
-               archive_error_string(archive.get()));
+               ArchiveError(archive.get()));
   }
-
-  auto archiveFailure = [&]() {
-    if (source.interrupted) return std::exception_ptr(std::make_exception_ptr(ImportInterrupted()));
-    if (source.readError) {
-      return std::make_exception_ptr(fail(std::error_code(source.readError, std::generic_category()).message()));
-    }
-    const char* text = archive_error_string(archive.get());
-    return std::make_exception_ptr(fail(std::string("damaged archive: ") + (text ? text : "unknown error")));
-  };
 
   std::map<std::string, MemberFacts, std::less<>> members;
   std::string infoText;
   bool sawInfo = false;
-  StreamDigest sha256(StreamDigest::Algorithm::Sha256);
+  MultiDigest sha256;
   while (true) {
     struct archive_entry* entry = nullptr;
     const int status = archive_read_next_header(archive.get(), &entry);
     if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) std::rethrow_exception(archiveFailure());
+    if (status < ARCHIVE_WARN) ThrowArchiveFailure(source, archive.get(), path);
     if (archive_entry_filetype(entry) != AE_IFREG) continue;
     const char* pathname = archive_entry_pathname(entry);
     const std::string name = BaseName(pathname ? pathname : "");
@@ -131,6 +138,7 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
     sawInfo = sawInfo || isInfo;
 
     sink.Begin(name);
+    sha256.Start(DigestBit(DigestType::Sha256));
     MemberFacts facts;
     while (true) {
       const void* buffer = nullptr;
@@ -138,12 +146,12 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
       la_int64_t offset = 0;
       const int read = archive_read_data_block(archive.get(), &buffer, &size, &offset);
       if (read == ARCHIVE_EOF) break;
-      if (read < ARCHIVE_WARN) std::rethrow_exception(archiveFailure());
+      if (read < ARCHIVE_WARN) ThrowArchiveFailure(source, archive.get(), path);
       // Tar members have no holes; an offset past the data read is damage.
       if (static_cast<std::uint64_t>(offset) != facts.size) throw fail("damaged archive: a member with a hole");
       const std::span bytes(static_cast<const std::uint8_t*>(buffer), size);
       facts.size += size;
-      sha256.Add(bytes);
+      sha256.Update(bytes);
       if (isInfo) {
         if (infoText.size() + size > kMaxInfoSize) throw fail("the .info member is larger than 1 MiB");
         infoText.append(static_cast<const char*>(buffer), size);
@@ -152,7 +160,8 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
       }
     }
     sink.End();
-    facts.sha256 = sha256.FinishHex();
+    sha256.Finish();
+    facts.sha256 = LowerHex(sha256.Result(DigestType::Sha256));
     members.emplace(name, std::move(facts));
   }
   // The header's MD5 covers the whole rest of the file, also what the
@@ -160,9 +169,10 @@ CvdHeader ReadContainer(const std::string& path, bool compressed, MemberSink& si
   while (true) {
     const ssize_t got = source.Next();
     if (got == 0) break;
-    if (got < 0) std::rethrow_exception(archiveFailure());
+    if (got < 0) ThrowArchiveFailure(source, archive.get(), path);
   }
-  if (compressed && source.md5.FinishHex() != header->md5) {
+  source.md5.Finish();
+  if (compressed && LowerHex(source.md5.Result(DigestType::Md5)) != header->md5) {
     throw fail("damaged: the MD5 in its header does not match its contents");
   }
 

@@ -30,13 +30,15 @@ std::optional<std::uint64_t> ParseDecimal(std::string_view text) {
 }
 
 bool DecodeHex(std::string_view digits, std::span<std::uint8_t> out) {
+  // The sign bits of all digits, gathered: one test at the end.
+  int invalid = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const int high = HexValue(digits[2 * i]);
     const int low = HexValue(digits[2 * i + 1]);
-    if (high < 0 || low < 0) return false;
-    out[i] = static_cast<std::uint8_t>(high << 4 | low);
+    invalid |= high | low;
+    out[i] = static_cast<std::uint8_t>(high << 4 | (low & 15));
   }
-  return true;
+  return invalid >= 0;
 }
 
 bool IsReportableName(std::string_view name) {

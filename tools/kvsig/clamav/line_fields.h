@@ -27,13 +27,20 @@ LineFields SplitFields(std::string_view line);
 // A decimal number without sign, or nothing (empty, other characters, overflow).
 std::optional<std::uint64_t> ParseDecimal(std::string_view text);
 
-// The value of a hex digit, or -1.
-inline int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each character as a hex digit, or -1: millions of hashes are
+// decoded per import, and a table lookup has no branch to mispredict.
+inline constexpr std::array<std::int8_t, 256> kHexValues = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    values['a' + i] = static_cast<std::int8_t>(10 + i);
+    values['A' + i] = static_cast<std::int8_t>(10 + i);
+  }
+  return values;
+}();
+
+inline int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 // Fills `out` (half the digits' count) from hex digits; false on a non-digit.
 bool DecodeHex(std::string_view digits, std::span<std::uint8_t> out);
