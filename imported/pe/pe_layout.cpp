@@ -53,7 +53,8 @@ std::optional<PeLayout> ReadPeLayout(std::span<const std::uint8_t> head) {
   if (*sectionCount > kMaxPeSections) return std::nullopt;
   const auto entryRva = Field(head, optionalHeader + 16, 4);
   const auto headersSize = Field(head, optionalHeader + 60, 4);
-  if (!entryRva || !headersSize) return std::nullopt;
+  const auto fileAlignment = Field(head, optionalHeader + 36, 4);
+  if (!entryRva || !headersSize || !fileAlignment) return std::nullopt;
 
   const std::uint64_t table = optionalHeader + *optionalSize;
   std::vector<RawSection> raw;
@@ -65,7 +66,11 @@ std::optional<PeLayout> ReadPeLayout(std::span<const std::uint8_t> head) {
     const auto rawSize = Field(head, at + 16, 4);
     const auto rawOffset = Field(head, at + 20, 4);
     if (!virtualSize || !virtualAddress || !rawSize || !rawOffset) return std::nullopt;
-    raw.push_back({*virtualSize, *virtualAddress, *rawSize, *rawOffset});
+    // A section's data starts where the loader takes it: PointerToRawData
+    // rounded down to FileAlignment (a PE with a section at offset 1 runs,
+    // and its section starts at 0), as the other scanners read it too.
+    const std::uint32_t alignedOffset = *fileAlignment ? *rawOffset / *fileAlignment * *fileAlignment : *rawOffset;
+    raw.push_back({*virtualSize, *virtualAddress, *rawSize, alignedOffset});
   }
 
   PeLayout layout;

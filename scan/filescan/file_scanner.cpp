@@ -139,7 +139,14 @@ bool FileScanner::ScanSource(const Source& source, const std::string& displayNam
         SayCannotOpen(displayName, document.Error);
         return false;
       }
-      return CheckDocument(context_, std::move(document), displayName);
+      const ImportedVerdict imported = CheckWholeFile(document.File.Get(), document.Size, displayName);
+      if (imported.allowed) return false;
+      // A macro virus the engine found keeps its name.
+      const bool found = CheckDocument(context_, std::move(document), displayName);
+      if (found || imported.name.empty()) return found;
+      Report(displayName, imported.name, kInfectedFileFlags);
+      ++context_.counters.InfectedFound;
+      return true;
     }
     case FileKind::Archive:
       return ScanArchive(source, displayName, scannedAsPlain);
@@ -175,10 +182,8 @@ bool FileScanner::ScanPlainFile(const Source& source, const std::string& display
     ReadFileTail(window);
     MatchSignatures(engine.database, window, engine.hits);
   }
-  ImportedVerdict imported;
-  if (context_.imported) imported = CheckImportedFile(*context_.imported, fd, size, ImportedBuffers());
+  const ImportedVerdict imported = CheckWholeFile(fd, size, displayName);
   const bool found = ReportPlainFinding(displayName, imported, kInfectedFileFlags);
-  if (imported.readError) SayNotScanned(context_, displayName, NotScannedReason::CannotOpen, imported.readError.message());
   const bool holdsArchive = window.ArchiveMark == kArchiveMarkPK;
   file.Close();
   window.File = nullptr;
@@ -211,6 +216,18 @@ bool FileScanner::ScanArchive(const Source& source, const std::string& displayNa
     if (scannedAsPlain) return false;
     kind_ = FileKind::Plain;
     return ScanPlainFile(source, displayName, false);
+  }
+  // The archive as a whole file first: a hash that names it (a dropper
+  // known by its hash) decides without a walk, and so does the allow-list.
+  // A program whose "PK" mark brought it here was checked as one already.
+  if (!scannedAsPlain) {
+    const ImportedVerdict imported = CheckWholeFile(entry.Archive.Get(), entry.ArchiveSize, displayName);
+    if (imported.allowed) return false;
+    if (!imported.name.empty()) {
+      Report(displayName, imported.name, kInfectedFileFlags);
+      ++context_.counters.InfectedFound;
+      return true;
+    }
   }
   ++context_.counters.ArchivesOpened;
   const OpenArchive open(openArchives_);
@@ -388,6 +405,15 @@ bool FileScanner::ReportPlainFinding(const std::string& text, const ImportedVerd
   }
   ++context_.counters.InfectedFound;
   return true;
+}
+
+ImportedVerdict FileScanner::CheckWholeFile(int fd, std::uint64_t size, const std::string& displayName) {
+  if (!context_.imported) return {};
+  ImportedVerdict verdict = CheckImportedFile(*context_.imported, fd, size, ImportedBuffers());
+  if (verdict.readError) {
+    SayNotScanned(context_, displayName, NotScannedReason::CannotOpen, verdict.readError.message());
+  }
+  return verdict;
 }
 
 ImportedScratch& FileScanner::ImportedBuffers() {

@@ -19,11 +19,14 @@
 // place where a file's budget ran out. A file taken for an archive that turns
 // out to be none is scanned as a plain file.
 //
-// With an imported set in the context, a plain file (and a member decoded
-// into the matcher) is also checked against it after the engine's windows:
-// a file on its allow-list is not reported at all, not even for the
-// engine's finding; otherwise the engine's finding stands, and only a file
-// the engine did not find is reported under the imported signature's name.
+// With an imported set in the context, every file (and every member decoded
+// into the matcher) is also checked against it: a plain file after the
+// engine's windows, a document before its macro check, an archive before
+// its walk. A file on the set's allow-list is not reported at all, not even
+// for the engine's finding; otherwise the engine's finding stands, and only
+// a file the engine did not find is reported under the imported
+// signature's name. An archive that the set names is reported as a file and
+// not walked.
 
 #include <cstdint>
 #include <memory>
@@ -114,6 +117,9 @@ class FileScanner {
   // else what the imported set found, unless the set allows it. True when
   // something was reported.
   bool ReportPlainFinding(const std::string& text, const ImportedVerdict& imported, std::uint32_t flags);
+  // What the imported set says about the whole file open at `fd` (nothing
+  // without a set); a read error is said under `displayName`.
+  ImportedVerdict CheckWholeFile(int fd, std::uint64_t size, const std::string& displayName);
   // This thread's buffers for the imported set, made when first needed.
   ImportedScratch& ImportedBuffers();
   void Report(const std::string& text, const std::string& detail, std::uint32_t flags);

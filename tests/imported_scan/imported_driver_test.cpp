@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <span>
 
 #include "imported/set/imported_set_builder.h"
+#include "platform/files/fault_plan.h"
 #include "tests/driver/driver_test_support.h"
 #include "tests/imported_scan/imported_fixtures.h"
 #include "tests/zip/writer/zip_writer.h"
@@ -123,6 +126,28 @@ TEST_F(ImportedScan, ADecodedZipMemberIsReportedAsAMember) {
   EXPECT_EQ(ScanEntry(allowed), Lines{});
 }
 
+// Archives and documents are files too: the set's hash of the whole file
+// names an archive without a walk, and its allow-list silences one.
+TEST_F(ImportedScan, ArchivesAndDocumentsAreCheckedAsWholeFiles) {
+  const std::string dropper = Zip("eicar.com", EicarText());
+  const std::string trustedZip = Zip("eicar.com", EicarText() + "\r\n");
+  const std::string macroDocument = "KARVELON-TEST-MACRO";
+  AddHash(dropper, "Imported.Dropper");
+  AddHash("plain document", "Imported.Document");
+  AddHash(macroDocument, "Imported.Unused");
+  Allow(trustedZip);
+  const std::string root = h_.tree.Folder();
+  h_.tree.Write("dropper.zip", dropper);
+  h_.tree.Write("trusted.zip", trustedZip);
+  h_.tree.Write("letter.doc", "plain document");
+  h_.tree.Write("macro.doc", macroDocument);
+  WriteSet();
+  EXPECT_EQ(ScanEntry(root), (Lines{root + "dropper.zip|Imported.Dropper", root + "letter.doc|Imported.Document",
+                                    root + "macro.doc|Karvelon test macro"}));
+  EXPECT_EQ(h_.context.counters.InfectedFound, 3u);
+  EXPECT_EQ(h_.context.counters.ArchivesOpened, 0u);
+}
+
 TEST_F(ImportedScan, EveryFileIsScannedOnlyWithAllFiles) {
   AddHash(ElfProgram(), "Imported.Elf");
   WriteSet();
@@ -187,10 +212,44 @@ TEST_F(ImportedScan, ADamagedSetIsSaidOnceAndTheShippedSignaturesWork) {
   EXPECT_TRUE(said_[0].starts_with(SetPath() + ": imported signatures not used")) << said_[0];
   EXPECT_FALSE(h_.context.counters.DatabaseNotLoaded);
 
-  WriteSet();
+  ImportedSetBuilder good;
+  good.AddFileHash(DigestType::Md5, Span(DigestOf(DigestType::Md5, "sample")), 6, "Imported.Sample", 0);
+  ASSERT_FALSE(good.Write(sets_.Folder()).error);
   h_.report.ClearReport();
   driver.ScanResource(sample);
   EXPECT_EQ(h_.Findings(), Lines{sample + "|Imported.Sample"});
+}
+
+// The whole-file read fails after the engine's windows were read: the file
+// is named as not scanned to its end, not passed as clean.
+TEST_F(ImportedScan, AReadErrorOfTheWholeFileIsSaid) {
+  AddHash("listed program", "Imported.Listed");
+  WriteSet();
+  const std::string file = h_.tree.Write("listed.exe", "listed program");
+  ScanDriver driver = h_.Driver();
+  driver.ScanResource(file);  // the set is mapped: the entries below make the same calls
+  h_.report.ClearReport();
+  FaultPlan counting;
+  {
+    const FaultPlan::Installed installed(counting);
+    driver.ScanResource(file);
+  }
+  ASSERT_EQ(h_.Findings(), Lines{file + "|Imported.Listed"});
+  const std::vector<FileCall>& calls = counting.Calls();
+  const auto lastRead = std::find(calls.rbegin(), calls.rend(), FileCall::Read);
+  ASSERT_NE(lastRead, calls.rend());
+
+  FaultPlan failing(static_cast<std::size_t>(calls.rend() - lastRead));
+  h_.report.ClearReport();
+  {
+    const FaultPlan::Installed installed(failing);
+    driver.ScanResource(file);
+  }
+  EXPECT_TRUE(failing.Fired());
+  EXPECT_EQ(h_.context.counters.InfectedFound, 0u);
+  ASSERT_EQ(said_.size(), 1u);
+  EXPECT_TRUE(said_[0].starts_with(file + ": ")) << said_[0];
+  EXPECT_NE(said_[0].find(std::error_code(EIO, std::generic_category()).message()), std::string::npos) << said_[0];
 }
 
 TEST_F(ImportedScan, SeveralScanningThreadsShareTheSet) {

@@ -11,10 +11,10 @@
 #include <set>
 #include <sstream>
 
-#include "imported/set/imported_set_builder.h"
 #include "tests/driver/fixtures/scan_fixtures.h"
 #include "tests/imported_scan/imported_fixtures.h"
 #include "tests/kvscan/kvscan_process.h"
+#include "tests/zip/writer/zip_writer.h"
 
 namespace kv {
 namespace {
@@ -35,7 +35,6 @@ struct SmallDatabase {
   };
   struct Body {
     std::string clamLine;  // "name:target:offset:hex"
-    BodySignature signature;
     std::string name;
   };
   std::vector<Hash> files = {};     // .hdb (MD5) and .hsb (SHA-256)
@@ -59,39 +58,12 @@ struct SmallDatabase {
     }
     return text;
   }
-
-  void AddTo(ImportedSetBuilder& builder) const {
-    const auto span = [](const test::Digest& digest) { return std::span<const std::uint8_t>(digest); };
-    for (const Hash& hash : files) {
-      builder.AddFileHash(hash.type, span(DigestOf(hash.type, hash.bytes)), hash.bytes.size(), hash.name, 0);
-    }
-    for (const Hash& hash : sections) {
-      builder.AddSectionHash(DigestType::Md5, span(DigestOf(DigestType::Md5, hash.bytes)), hash.bytes.size(),
-                             hash.name, 0);
-    }
-    for (const Body& body : bodies) builder.AddBody(body.signature, body.name, 0);
-    for (const std::string& bytes : allowed) {
-      builder.AddAllowedHash(DigestType::Md5, span(DigestOf(DigestType::Md5, bytes)), bytes.size());
-    }
-  }
 };
 
-// `count` bytes at `offset` as a body compared from `anchor`.
-SmallDatabase::Body BodyOf(const std::string& name, BodyTarget target, BodyAnchor anchor, std::int64_t offset,
+// `bytes` compared at `offset` from `anchor`, as an .ndb line.
+SmallDatabase::Body BodyOf(const std::string& name, bool portableExecutable, const std::string& where,
                            const std::string& bytes) {
-  BodySignature signature;
-  signature.target = target;
-  signature.anchor = anchor;
-  signature.offset = offset;
-  BodyElement element;
-  element.values.assign(bytes.begin(), bytes.end());
-  signature.elements.push_back(element);
-  std::string where = anchor == BodyAnchor::Head         ? std::to_string(offset)
-                      : anchor == BodyAnchor::EntryPoint ? "EP+" + std::to_string(offset)
-                                                         : "EOF-" + std::to_string(offset);
-  const std::string line =
-      name + ":" + (target == BodyTarget::PortableExecutable ? "1" : "0") + ":" + where + ":" + HexOf(bytes);
-  return {line, std::move(signature), name};
+  return {name + ":" + (portableExecutable ? "1" : "0") + ":" + where + ":" + HexOf(bytes), name};
 }
 
 class ImportedKvscan : public ::testing::Test {
@@ -116,12 +88,15 @@ class ImportedKvscan : public ::testing::Test {
   }
   std::string EntryBytes(std::size_t count) const { return clamExe_.substr(layout_.entryPoint, count); }
 
-  // Turns `database` into the program folder's imported set.
+  // Writes `database` as ClamAV's files and imports them with the built
+  // kvsig into the program folder, as a user would.
   void Import(const SmallDatabase& database) {
+    fs::remove_all(databaseFolder_);
     test::WriteClamDatabase(databaseFolder_, database.Text());
-    ImportedSetBuilder builder;
-    database.AddTo(builder);
-    ASSERT_FALSE(builder.Write(program_.Folder()).error);
+    const test::ProgramResult imported = test::RunProgram(
+        {std::string(KV_TOOLS_DIR) + "/kvsig", "import", "--from", databaseFolder_, "-o", program_.Folder()},
+        home_.Folder());
+    ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
   }
 
   test::KvscanResult Kvscan(Lines args) {
@@ -131,10 +106,13 @@ class ImportedKvscan : public ::testing::Test {
 
   // The files kvscan's report names as infected, members by their archive.
   static Paths Infected(const test::KvscanResult& result) {
+    static const std::string kArchive = " contains infected files";
     Paths paths;
     for (const std::string& line : result.Lines()) {
+      if (!line.starts_with("/")) continue;  // a member's line
+      if (line.ends_with(kArchive)) paths.insert(line.substr(0, line.size() - kArchive.size()));
       const std::size_t at = line.find(" infected by ");
-      if (at != std::string::npos && line.starts_with("/")) paths.insert(line.substr(0, at));
+      if (at != std::string::npos) paths.insert(line.substr(0, at));
     }
     return paths;
   }
@@ -157,8 +135,7 @@ TEST_F(ImportedKvscan, FindsClamExeAndClamZipByEachKindOfSignature) {
       {"hdb", {.files = {{DigestType::Md5, clamExe_, "Test.Clam.Md5"}}}},
       {"hsb", {.files = {{DigestType::Sha256, clamExe_, "Test.Clam.Sha256"}}}},
       {"mdb", {.sections = {{DigestType::Md5, Section(0), "Test.Clam.Section"}}}},
-      {"ndb", {.bodies = {BodyOf("Test.Clam.Entry", BodyTarget::PortableExecutable, BodyAnchor::EntryPoint, 0,
-                                 EntryBytes(16))}}},
+      {"ndb", {.bodies = {BodyOf("Test.Clam.Entry", true, "EP+0", EntryBytes(16))}}},
   };
   const std::string exe = tree_.Write("clam.exe", clamExe_);
   const std::string zip = tree_.Write("clam.zip", test::ReadFile(samples_ + "clam.zip"));
@@ -226,7 +203,8 @@ TEST_F(ImportedKvscan, TheVersionTellsTheSignaturesInUse) {
 // clamscan reads the very database the set was imported from; both must
 // name the same files of a tree of near misses: clam.exe changed after its
 // section, inside its entry bytes, or grown, and random files of which some
-// are listed by hash, by head or by tail.
+// are listed by hash, by head or by tail; an archive listed by its own hash
+// and one by its member's.
 TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
   if (!test::OnPath("clamscan")) GTEST_SKIP() << "clamscan is not installed";
   std::mt19937 random(20261218);
@@ -241,7 +219,7 @@ TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
   SmallDatabase database;
   database.sections.push_back({DigestType::Md5, Section(0), "Test.Clam.Section"});
   database.bodies.push_back(
-      BodyOf("Test.Clam.Entry", BodyTarget::PortableExecutable, BodyAnchor::EntryPoint, 0, EntryBytes(16)));
+      BodyOf("Test.Clam.Entry", true, "EP+0", EntryBytes(16)));
   database.files.push_back({DigestType::Md5, clamExe_, "Test.Clam.Md5"});
 
   std::string changedAfterEntry = clamExe_;
@@ -260,12 +238,11 @@ TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
       case 0: database.files.push_back({DigestType::Md5, bytes, "Test.Md5." + std::to_string(i)}); break;
       case 1: database.files.push_back({DigestType::Sha256, bytes, "Test.Sha." + std::to_string(i)}); break;
       case 2:
-        database.bodies.push_back(BodyOf("Test.Head." + std::to_string(i), BodyTarget::AnyFile, BodyAnchor::Head, 5,
-                                         bytes.substr(5, 12)));
+        database.bodies.push_back(BodyOf("Test.Head." + std::to_string(i), false, "5", bytes.substr(5, 12)));
         break;
       case 3:
-        database.bodies.push_back(BodyOf("Test.Tail." + std::to_string(i), BodyTarget::AnyFile,
-                                         BodyAnchor::EndOfFile, 10, bytes.substr(bytes.size() - 10, 10)));
+        database.bodies.push_back(
+            BodyOf("Test.Tail." + std::to_string(i), false, "EOF-10", bytes.substr(bytes.size() - 10, 10)));
         break;
       case 4:  // listed under another size: no match
         database.files.push_back(
@@ -274,6 +251,14 @@ TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
       default: break;
     }
   }
+  // Archives: one known by its own hash, one by its member's.
+  const test::Bytes listedArchive = test::ZipWriter().AddDeflated("a.bin", test::ToBytes(randomFile())).Build();
+  const std::string listedMember = randomFile();
+  const test::Bytes holdingArchive = test::ZipWriter().AddDeflated("b.bin", test::ToBytes(listedMember)).Build();
+  tree_.Write("zip/listed.zip", std::span<const std::uint8_t>(listedArchive));
+  tree_.Write("zip/holding.zip", std::span<const std::uint8_t>(holdingArchive));
+  database.files.push_back({DigestType::Md5, std::string(listedArchive.begin(), listedArchive.end()), "Test.Zip"});
+  database.files.push_back({DigestType::Sha256, listedMember, "Test.Member"});
   Import(database);
 
   const test::ProgramResult clamscan = test::RunProgram(
@@ -290,7 +275,7 @@ TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
   EXPECT_EQ(kvscan.exitCode, 1) << kvscan.err;
   EXPECT_EQ(Infected(kvscan), clamFound) << clamscan.out << "\n" << kvscan.out;
   // The tree holds matches of every kind, and near misses.
-  EXPECT_EQ(clamFound.size(), 3u + 4u * 5u) << clamscan.out;
+  EXPECT_EQ(clamFound.size(), 3u + 4u * 5u + 2u) << clamscan.out;
 }
 
 }  // namespace
