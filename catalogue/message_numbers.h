@@ -264,6 +264,19 @@ inline constexpr MessageNumber kUpdateReasonBadSize = 627;
 inline constexpr MessageNumber kUpdateReasonBadArchive = 628;
 inline constexpr MessageNumber kUpdateFolderNotLocked = 629;    // %1 program folder
 
+// Every file scanned, whatever its extension: the Options menu's item.
+inline constexpr MessageNumber kMenuScanAllFiles = 700;         // ControllaTuttiFile1
+inline constexpr MessageNumber kHintScanAllFiles = 701;         // ControllaTuttiFile1
+
+// The signatures in use, on the Viruslist page and in the About box.
+inline constexpr MessageNumber kSignaturesShipped = 702;        // %1 count, %2 program folder
+inline constexpr MessageNumber kSignaturesImported = 703;       // %1 total, %2 file, %3 section, %4 body, %5 allowed
+inline constexpr MessageNumber kSignaturesImportedSet = 704;    // %1 file, %2 import date
+inline constexpr MessageNumber kSignaturesImportedFrom = 705;   // %1 the databases imported
+inline constexpr MessageNumber kSignaturesNoImportedSet = 706;  // %1 the files looked for
+inline constexpr MessageNumber kSignaturesSetUnusable = 707;    // %1 file, %2 reason
+inline constexpr MessageNumber kSignaturesShippedUnknown = 708; // %1 program folder
+
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
     kOk, kCancel,
@@ -320,6 +333,9 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kUpdateFolderNotLocked,
     kSetupCopying, kSetupBack, kSetupDisketteCaption, kSetupErrorCaption, kSetupCannotWrite,
     kTrayShow, kTrayHide, kTrayStartScan, kTrayClose, kNoResourceSelected, kStopButton,
+    kMenuScanAllFiles, kHintScanAllFiles,
+    kSignaturesShipped, kSignaturesImported, kSignaturesImportedSet, kSignaturesImportedFrom,
+    kSignaturesNoImportedSet, kSignaturesSetUnusable, kSignaturesShippedUnknown,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

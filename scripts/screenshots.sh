@@ -17,7 +17,7 @@ build=${KV_BUILD_DIR:-build/release}
 out=docs/screenshots
 
 cmake --preset release -B "$build" >/dev/null
-cmake --build "$build" --target karvelon karvelon_screenshots kvrelease
+cmake --build "$build" --target karvelon karvelon_screenshots kvrelease kvsig
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,6 +25,18 @@ mkdir -p "$work/program" "$work/config/karvelon" "$work/home" "$work/sample/down
 for file in Matrix.DLL Virus.seq tbl02.dir tbl02 tbl02.nam virus.lst langua.ge St2.bmp 40.bmp manual-en.html manual-it.html; do
   cp "$build/karvelon/$file" "$work/program/"
 done
+
+# An imported set in the program folder, for the Viruslist page and the About
+# box: a small loose database of whole-file MD5 hashes (the EICAR test file's
+# and made-up ones), imported as a user would import freshclam's.
+mkdir -p "$work/clamav"
+{
+  printf '44d88612fea8a8f36de82e1278abb02f:68:Eicar-Test-Signature\n'
+  for i in $(seq 1 40); do
+    printf '%s:%d:Karvelon.Sample-%d\n' "$(printf 'sample %d' "$i" | md5sum | cut -d' ' -f1)" $((1000 + i)) "$i"
+  done
+} >"$work/clamav/sample.hdb"
+"$build/bin/kvsig" import --from "$work/clamav" -o "$work/program" >/dev/null
 
 # The sample: the test file, an archive holding it, a letter that is not
 # scanned, and a download folder for the Internet page.

@@ -55,6 +55,7 @@ Settings LoadSettings(const SettingsLocation& where, std::uint16_t unsetLanguage
   settings.TimerActive = ini.ReadBool("timer", "active", false);
   settings.InternetActive = ini.ReadBool("internet", "active", false);
   settings.SaveLog = ini.ReadBool("SaveLog", "Active", true);
+  settings.ScanAllFiles = ini.ReadBool("AllFiles", "Active", false);
   if (settings.SaveLog) settings.LogFileName = ini.ReadString("Logfile", "Active", DefaultLogFileName(where));
   // The language is a 16-bit value: only the low 16 bits of what is stored count.
   settings.LanguageNumber = ini.Holds("Langue", "Setup")
@@ -82,6 +83,7 @@ std::vector<WriteStatus> SaveSettings(const SettingsLocation& where, const Setti
   const ProfileFile::Value keys[] = {{"Internet", "Active", settings.InternetActive ? "1" : "0"},
                                      {"Timer", "Active", settings.TimerActive ? "1" : "0"},
                                      {"SaveLog", "Active", settings.SaveLog ? "1" : "0"},
+                                     {"AllFiles", "Active", settings.ScanAllFiles ? "1" : "0"},
                                      {"LogFile", "Active", settings.LogFileName}};
   Note(failures, ini.WriteStrings(keys));
   if (!settings.KeepDownloadListFile)

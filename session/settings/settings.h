@@ -61,6 +61,7 @@ struct Settings {
   bool TimerActive = false;     // the schedule toggle SpeedButton6 is down
   bool InternetActive = false;  // the internet-mode toggle SpeedButton7 is down
   bool SaveLog = true;          // SalvaReport1 is checked: save the report after a scan
+  bool ScanAllFiles = false;    // ControllaTuttiFile1 is checked: every file is scanned, whatever its extension
   // The file name of the log dialogs SaveDialog1 and OpenDialog2. Empty when
   // SaveLog was off at start; written back whatever SaveLog says.
   std::string LogFileName;
@@ -93,7 +94,7 @@ ResourceList LoadResourceList(const SettingsLocation& where, std::optional<ListF
 ResourceList LoadResourceList(const SettingsLocation& where);
 
 // Writes "List.cfg" (unless KeepResourceListFile), then the keys "Internet"/"Active", "Timer"/"Active",
-// "SaveLog"/"Active" and "LogFile"/"Active" (in one replacement of the
+// "SaveLog"/"Active", "AllFiles"/"Active" and "LogFile"/"Active" (in one replacement of the
 // settings file), then "auto.cfg" (unless KeepDownloadListFile). A write that fails does not stop the
 // others, so one file in the way loses nothing else; each file is always
 // either its old or its new self. Returns the failures in the order written,

@@ -33,6 +33,7 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
   EXPECT_FALSE(settings.TimerActive);
   EXPECT_FALSE(settings.InternetActive);
   EXPECT_TRUE(settings.SaveLog);
+  EXPECT_FALSE(settings.ScanAllFiles);
   EXPECT_EQ(settings.LogFileName, config_ / "report.log");
   EXPECT_EQ(settings.LanguageNumber, 1);
   EXPECT_TRUE(settings.DownloadFolders.empty());
@@ -44,7 +45,7 @@ TEST_F(SettingsTest, FirstStartGivesTheDefaults) {
 TEST_F(SettingsTest, ReadsStoredValuesWhateverTheirCase) {
   config_.Write("KARVELON.INI",
                 "[TIMER]\r\nACTIVE=0x1\r\n[Internet]\r\nactive=2\r\n[savelog]\r\nActive=1\r\n"
-                "[LogFile]\r\nactive=/var/log/kv.log\r\n[LANGUE]\r\nSETUP=3\r\n");
+                "[LogFile]\r\nactive=/var/log/kv.log\r\n[LANGUE]\r\nSETUP=3\r\n[ALLFILES]\r\nactive=1\r\n");
   config_.Write("auto.cfg", "/dl/\n\n/other/");
   config_.Write("List.cfg", "/b/\r\n/a/\r\n");
 
@@ -53,6 +54,7 @@ TEST_F(SettingsTest, ReadsStoredValuesWhateverTheirCase) {
   EXPECT_TRUE(settings.TimerActive);
   EXPECT_TRUE(settings.InternetActive);
   EXPECT_TRUE(settings.SaveLog);
+  EXPECT_TRUE(settings.ScanAllFiles);
   EXPECT_EQ(settings.LogFileName, "/var/log/kv.log");
   EXPECT_EQ(settings.LanguageNumber, 3);
   EXPECT_EQ(settings.DownloadFolders, (Entries{"/dl/", "", "/other/"}));
@@ -112,7 +114,7 @@ TEST_F(SettingsTest, LogSavingOffLeavesTheLogNameEmptyAndSavesItEmpty) {
   ASSERT_TRUE(SaveSettings(where_, settings).empty());
   EXPECT_EQ(IniText(),
             "[SaveLog]\r\nActive=0\r\n[LogFile]\r\nActive=\r\n"
-            "[Internet]\r\nActive=0\r\n[Timer]\r\nActive=0\r\n");
+            "[Internet]\r\nActive=0\r\n[Timer]\r\nActive=0\r\n[AllFiles]\r\nActive=0\r\n");
 }
 
 TEST_F(SettingsTest, SaveWritesEveryFileAndLoadGivesItBack) {
@@ -120,6 +122,7 @@ TEST_F(SettingsTest, SaveWritesEveryFileAndLoadGivesItBack) {
   saved.TimerActive = false;
   saved.InternetActive = true;
   saved.SaveLog = true;
+  saved.ScanAllFiles = true;
   saved.LogFileName = "/home/u/my logs/scan.log";
   saved.Resources = {"/home/u/", "", "/", "/media/usb/file.doc"};
   saved.DownloadFolders = {"/home/u/Downloads/", ""};
@@ -129,7 +132,7 @@ TEST_F(SettingsTest, SaveWritesEveryFileAndLoadGivesItBack) {
   // The sections come in the order they were first written.
   EXPECT_EQ(IniText(),
             "[Internet]\r\nActive=1\r\n[Timer]\r\nActive=0\r\n[SaveLog]\r\nActive=1\r\n"
-            "[LogFile]\r\nActive=/home/u/my logs/scan.log\r\n");
+            "[AllFiles]\r\nActive=1\r\n[LogFile]\r\nActive=/home/u/my logs/scan.log\r\n");
   // The lists go beside the settings file: an installed program folder is
   // not the user's to write.
   EXPECT_EQ(config_.Read("List.cfg"), "/home/u/\r\n\r\n/\r\n/media/usb/file.doc\r\n");
@@ -141,6 +144,7 @@ TEST_F(SettingsTest, SaveWritesEveryFileAndLoadGivesItBack) {
   EXPECT_EQ(loaded.TimerActive, saved.TimerActive);
   EXPECT_EQ(loaded.InternetActive, saved.InternetActive);
   EXPECT_EQ(loaded.SaveLog, saved.SaveLog);
+  EXPECT_EQ(loaded.ScanAllFiles, saved.ScanAllFiles);
   EXPECT_EQ(loaded.LogFileName, saved.LogFileName);
   EXPECT_EQ(loaded.Resources, saved.Resources);
   EXPECT_EQ(loaded.DownloadFolders, saved.DownloadFolders);
@@ -166,6 +170,7 @@ TEST_F(SettingsTest, SaveKeepsCommentsUnknownKeysAndOtherSections) {
             "[Internet]\r\nSUB=1\r\nActive=1\r\n; keep me\r\n"
             "[Other]\r\nwhatever=x\r\n"
             "[SaveLog]\r\nActive=1\r\n"
+            "[AllFiles]\r\nActive=0\r\n"
             "[LogFile]\r\nActive=" + config_ / "report.log" + "\r\n");
 }
 

@@ -58,6 +58,7 @@ TEST_F(StartTest, AFirstStartShowsTheDefaults) {
   EXPECT_EQ(Find<TimgLBox>("imgLBox3")->count(), 0);
   EXPECT_TRUE(Find<QAction>("SalvaReport1")->isChecked());
   EXPECT_TRUE(Find<QAction>("ControllaZipFiles1")->isChecked());
+  EXPECT_FALSE(Find<QAction>("ControllaTuttiFile1")->isChecked());
   EXPECT_TRUE(Find<QAction>("Controllasottocartelle1")->isChecked());
   EXPECT_FALSE(Find<QToolButton>("SpeedButton6")->isChecked());
   EXPECT_FALSE(Find<QToolButton>("SpeedButton7")->isChecked());
@@ -91,6 +92,7 @@ TEST_F(StartTest, CaptionsComeFromTheCatalogueAndAFewTextsAreFixed) {
       {"Label7", msg::kInternetModeLabel, nullptr},     {"BitBtn2", msg::kRemoveDownloadFolders, nullptr},
       {"Label4", msg::kVirusListLabel, nullptr},        {"AvviaScansione1", msg::kMenuStartScan, nullptr},
       {"File1", msg::kMenuFile, nullptr},               {"Controllasottocartelle1", msg::kMenuCheckSubfolders, nullptr},
+      {"ControllaTuttiFile1", msg::kMenuScanAllFiles, nullptr},
       {"Automatico1", 0, "&Internet"},                  {"SpeedButton14", 0, "I"},
       {"Label3", 0, "AntiVirus "},                      {"Label1", 0, "Karvelon"},
       {"ConnectBTN", msg::kUpdateConnect, nullptr},     {"ftpConnection", msg::kUpdateDisconnected, nullptr},

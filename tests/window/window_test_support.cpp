@@ -51,6 +51,9 @@ MainWindowSetup WindowTest::Setup(int colourDepth) {
   setup.Interaction = &dialogs;
   setup.Driver.Link = DriverLink(folder / "run/no-resident-scanner");
   setup.Driver.ReadMounts = TestMounts;
+  setup.Driver.ImportedPlaces = [system = SystemImportedFolder()](const std::string& programFolder) {
+    return std::vector<std::string>{programFolder + "imported.kvi", system + "imported.kvi"};
+  };
   if (clock) setup.Clock = clock;
   if (updateKey) setup.UpdateKey = *updateKey;
   setup.NotificationBus = notificationBus.value_or("unix:path=" + folder / "run/no-notification-bus");

@@ -32,6 +32,10 @@ class WindowTest : public GuiTest {
 
   // Ends with "/".
   std::string ProgramFolder() const { return folder / "program/"; }
+  // The folder that stands for /var/lib/karvelon/: the window looks for the
+  // imported set in the program folder, then here (never in the machine's
+  // own folder). Ends with "/".
+  std::string SystemImportedFolder() const { return folder / "system/"; }
   void WriteResourceList(const std::vector<std::string>& entries) const;
   // What the window is made with: the test's folders, a mount table of one
   // file system, no resident scanner, the scripted dialogs.

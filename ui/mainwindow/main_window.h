@@ -277,6 +277,8 @@ class TMain : public QMainWindow, private ScanRunHost {
   void FocusChanged(QWidget* old, QWidget* now);
   void imgLBox2Enter();
   QString Text(MessageNumber number) const;
+  // The signatures in use and their origin, one line each, in the window's language.
+  QStringList SignatureLines() const;
 
   MainWindowSetup setup_;
   std::unique_ptr<UserInteraction> ownInteraction_;  // the real dialogs, when the setup gives none
@@ -349,6 +351,7 @@ class TMain : public QMainWindow, private ScanRunHost {
   QAction* attivatimer1_ = nullptr;
   QAction* modalitInternet1_ = nullptr;
   QAction* controllaZipFiles1_ = nullptr;
+  QAction* controllaTuttiFile1_ = nullptr;
   QAction* controllasottocartelle1_ = nullptr;
   QAction* contents1_ = nullptr;
   QAction* about1_ = nullptr;

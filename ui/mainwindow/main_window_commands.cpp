@@ -23,6 +23,7 @@
 #include "ui/mainwindow/splash_window.h"
 #include "ui/mainwindow/user_manual.h"
 #include "ui/mainwindow/virus_list_page.h"
+#include "ui/signaturesources/signature_source_lines.h"
 
 namespace kv {
 namespace {
@@ -51,7 +52,7 @@ void TMain::TabSet1Click(int index) {
       const BusyState::Scope redraw = busy_.Enter(BusyState::Work::Redraw);
       QCoreApplication::processEvents();
     }
-    virusListPage_->LoadVirusList();
+    virusListPage_->LoadVirusList(SignatureLines());
     QApplication::restoreOverrideCursor();
   } else {
     virusListPage_->Clear();
@@ -145,11 +146,20 @@ void TMain::ManualNotOpened(const QString& manual) {
   interaction_.RunModal(box);
 }
 
+QStringList TMain::SignatureLines() const {
+  // Looked at again each time: an import may have replaced the set meanwhile.
+  // The places are the scan's own, so the lines tell what a scan would use.
+  const std::vector<std::string> places =
+      setup_.Driver.ImportedPlaces ? setup_.Driver.ImportedPlaces(ProgramFolder()) : ImportedSetPlaces(ProgramFolder());
+  return SignatureSourceLines(DescribeSignatures(ProgramFolder(), places), catalogue_);
+}
+
 void TMain::About1Click() {
   // The splash runs an event loop of its own: the window is busy while it is
   // open, so that no scan starts behind it.
   const BusyState::Scope splash = busy_.Enter(BusyState::Work::AboutBox);
-  TSplashForm form1([this](MessageNumber number) { return Text(number); }, colourDepth_, ProgramFolder(), this);
+  TSplashForm form1([this](MessageNumber number) { return Text(number); }, colourDepth_, ProgramFolder(),
+                    SignatureLines(), this);
   if (!form1.PictureError().isEmpty()) ShowError(form1.PictureError().toStdString());
   interaction_.RunModal(form1);
 }

@@ -326,6 +326,10 @@ void TMain::CreateMenu() {
                                 msg::kHintCheckArchives);
   controllaZipFiles1_->setCheckable(true);
   controllaZipFiles1_->setChecked(true);
+  // Off at first: the extensions decide which files are scanned, as always.
+  controllaTuttiFile1_ = addItem(opzioni1, "ControllaTuttiFile1", "Controlla &tutti i file", msg::kMenuScanAllFiles,
+                                 {}, msg::kHintScanAllFiles);
+  controllaTuttiFile1_->setCheckable(true);
   controllasottocartelle1_ = addItem(opzioni1, "Controllasottocartelle1", "Controlla &sottocartelle",
                                      msg::kMenuCheckSubfolders, {}, msg::kHintCheckSubfolders);
   controllasottocartelle1_->setCheckable(true);

@@ -55,6 +55,7 @@ void TMain::FormCreate() {
   schedule_->SetActive(settings.TimerActive);
   internetPage_->SetModeOn(settings.InternetActive);
   salvaReport1_->setChecked(settings.SaveLog);
+  controllaTuttiFile1_->setChecked(settings.ScanAllFiles);
   reportPage_->SetLogFileName(settings.LogFileName);
   catalogue_.SetLanguageNumber(settings.LanguageNumber);
   // Without Debian's qt6-translations-l10n Qt's texts stay English.
@@ -199,6 +200,7 @@ Settings TMain::CurrentSettings() const {
   settings.TimerActive = schedule_->Active();
   settings.InternetActive = internetPage_->ModeOn();
   settings.SaveLog = salvaReport1_->isChecked();
+  settings.ScanAllFiles = controllaTuttiFile1_->isChecked();
   settings.LogFileName = reportPage_->LogFileName();
   settings.LanguageNumber = catalogue_.LanguageNumber();
   settings.Resources = ResourceEntries();

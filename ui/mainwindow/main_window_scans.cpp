@@ -97,6 +97,7 @@ bool TMain::event(QEvent* event) {
 ScanRunSettings TMain::RunSettings() const {
   ScanRunSettings settings;
   settings.CheckArchives = controllaZipFiles1_->isChecked();
+  settings.AllFiles = controllaTuttiFile1_->isChecked();
   settings.CheckSubfolders = controllasottocartelle1_->isChecked();
   settings.SaveReport = salvaReport1_->isChecked();
   settings.LogFileName = reportPage_->LogFileName();

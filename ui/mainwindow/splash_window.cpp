@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kWidth = 508;
 constexpr int kHeight = 399;
+// The foot that tells the signatures in use, over the picture's dark lower edge.
+constexpr int kFootMargin = 8;
+constexpr int kFootHeight = 84;
 
 QLabel* PanelLabel(const QString& name, const QString& text, int pixelSize, bool bold, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -32,7 +35,8 @@ QLabel* PanelLabel(const QString& name, const QString& text, int pixelSize, bool
 
 }  // namespace
 
-TSplashForm::TSplashForm(const DisplayText& text, int colourDepth, const std::string& programFolder, QWidget* parent)
+TSplashForm::TSplashForm(const DisplayText& text, int colourDepth, const std::string& programFolder,
+                         const QStringList& signatureLines, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName("Form1");
   setFixedSize(kWidth, kHeight);
@@ -66,6 +70,12 @@ TSplashForm::TSplashForm(const DisplayText& text, int colourDepth, const std::st
     }
   }
   panel1_->setVisible(!showsPicture_);
+
+  QLabel* foot = PanelLabel("SignatureSources", signatureLines.join('\n'), 11, false, this);
+  foot->setTextFormat(Qt::PlainText);
+  foot->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  foot->setGeometry(kFootMargin, kHeight - kFootHeight - kFootMargin, kWidth - 2 * kFootMargin, kFootHeight);
+  foot->raise();
 
   timer1_ = new QTimer(this);
   timer1_->setObjectName("Timer1");

@@ -24,6 +24,10 @@ VirusListPage::VirusListPage(const PageServices& services, QWidget* parent) : QW
   image1_ = Named(new PictureBox(PictureBox::Placement::Stretched, this), "Image1");
   auto* label4 = NewLabel("Label4", "Lista virus ", msg::kVirusListLabel, image1_);
   SetTextColour(*label4, QColor(kNavy));
+  signatureSources_ = Named(new QLabel(image1_), "SignatureSources");
+  signatureSources_->setWordWrap(true);
+  signatureSources_->setTextFormat(Qt::PlainText);
+  SetTextColour(*signatureSources_, QColor(kNavy));
   virusListBox_ = Named(new QListWidget(image1_), "virusListBox");
   SetColours(*virusListBox_, Qt::black, Qt::white);
   QFont fixedPitch = DesignFont("MS Sans Serif", 11, false, QFont::TypeWriter);
@@ -33,6 +37,7 @@ VirusListPage::VirusListPage(const PageServices& services, QWidget* parent) : QW
 
   auto* content = new QVBoxLayout(image1_);
   content->addWidget(label4);
+  content->addWidget(signatureSources_);
   content->addWidget(virusListBox_, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -41,7 +46,8 @@ VirusListPage::VirusListPage(const PageServices& services, QWidget* parent) : QW
 
 void VirusListPage::SetBackground(const QPixmap& picture) { image1_->SetPicture(picture); }
 
-void VirusListPage::LoadVirusList() {
+void VirusListPage::LoadVirusList(const QStringList& signatureLines) {
+  signatureSources_->setText(signatureLines.join('\n'));
   virusListBox_->clear();
   const ListFileContents names = ReadListFile(services_.ProgramFolder + kVirusListFile);
   if (!names.Ok()) {
@@ -56,6 +62,9 @@ void VirusListPage::LoadVirusList() {
     virusListBox_->item(i)->setSizeHint(QSize(0, kVirusListItemHeight));
 }
 
-void VirusListPage::Clear() { virusListBox_->clear(); }
+void VirusListPage::Clear() {
+  signatureSources_->clear();
+  virusListBox_->clear();
+}
 
 }  // namespace kv
