@@ -13,6 +13,7 @@
 
 #include "tests/driver/fixtures/scan_fixtures.h"
 #include "tests/imported_scan/imported_fixtures.h"
+#include "tests/kvsigimport/clamav_fixture.h"
 #include "tests/kvscan/kvscan_process.h"
 #include "tests/zip/writer/zip_writer.h"
 
@@ -149,6 +150,37 @@ TEST_F(ImportedKvscan, FindsClamExeAndClamZipByEachKindOfSignature) {
                                         std::string("clam.exe infected by ") + c.name}) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << result.out;
     }
+  }
+}
+
+// freshclam leaves the databases packed: a .cvd (tar.gz) or a .cld (tar)
+// holding the same lines must give the same finding as the loose files.
+TEST_F(ImportedKvscan, TheSameDatabaseInAContainerFindsTheSame) {
+  const SmallDatabase database{.files = {{DigestType::Md5, clamExe_, "Test.Clam.Md5"}},
+                               .sections = {{DigestType::Md5, Section(0), "Test.Clam.Section"}},
+                               .bodies = {BodyOf("Test.Clam.Entry", true, "EP+0", EntryBytes(16))}};
+  const test::ClamDatabaseText text = database.Text();
+  const std::vector<clamav::testing::Member> members = {
+      {"test.hdb", text.hdb}, {"test.mdb", text.mdb}, {"test.ndb", text.ndb}};
+  const std::string exe = tree_.Write("clam.exe", clamExe_);
+  for (const bool compressed : {true, false}) {
+    SCOPED_TRACE(compressed ? "cvd" : "cld");
+    fs::remove_all(databaseFolder_);
+    fs::create_directories(databaseFolder_);
+    const std::string container = databaseFolder_ + (compressed ? "/daily.cvd" : "/daily.cld");
+    test::WriteFile(container, clamav::testing::Container({.members = members, .compressed = compressed}));
+    const test::ProgramResult imported = test::RunProgram(
+        {std::string(KV_TOOLS_DIR) + "/kvsig", "import", "--from", container, "-o", program_.Folder()},
+        home_.Folder());
+    ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
+    const test::KvscanResult result = Kvscan({tree_.Folder()});
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    const Lines lines = result.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), exe + " infected by Test.Clam.Md5"), lines.end()) << result.out;
+    const test::KvscanResult version = Kvscan({"--version"});
+    EXPECT_NE(version.out.find("  file hashes: 1, section hashes: 1, body signatures: 1, allowed hashes: 0"),
+              std::string::npos)
+        << version.out;
   }
 }
 
