@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   using kv::clamav::testing::Container;
-  using kv::clamav::testing::ContainerSpec;
+  using kv::clamav::testing::ContainerShape;
   const std::vector<kv::clamav::testing::Member> members = {
       {"daily.hdb", "44d88612fea8a8f36de82e1278abb02f:68:Eicar-Test\n"},
       {"daily.ndb", "Test.Sig:0:0:41424344\n"},

@@ -72,14 +72,14 @@ int main(int argc, char** argv) {
   fuzz::WriteSeeds(argv[1], sets);
 
   std::vector<std::pair<std::string, std::string>> heads;
-  PeSpec spec;
-  spec.sections = {{0x1000, 0x800, 0x400, 0x600}, {0x2000, 0x100, 0xA00, 0x200}};
-  spec.entryRva = 0x1010;
-  spec.fileSize = 0x800;
-  heads.emplace_back("pe32", AsString(MakePe(spec)));
-  spec.pe32Plus = true;
-  spec.entryRva = 0x100;
-  heads.emplace_back("pe32plus", AsString(MakePe(spec)));
+  PeShape shape;
+  shape.sections = {{0x1000, 0x800, 0x400, 0x600}, {0x2000, 0x100, 0xA00, 0x200}};
+  shape.entryRva = 0x1010;
+  shape.fileSize = 0x800;
+  heads.emplace_back("pe32", AsString(MakePe(shape)));
+  shape.pe32Plus = true;
+  shape.entryRva = 0x100;
+  heads.emplace_back("pe32plus", AsString(MakePe(shape)));
   fuzz::WriteSeeds(argv[2], heads);
   return 0;
 }

@@ -18,22 +18,22 @@ namespace {
 // A PE of 64 KiB: sections .text at 0x400 (0x3000 bytes, holding the entry
 // point at file offset 0x1400) and .data at 0x8000 (0x2000 bytes).
 ByteVector SamplePe() {
-  PeSpec spec;
-  spec.sections = {{0x1000, 0x3000, 0x400, 0x3000}, {0x5000, 0x2000, 0x8000, 0x2000}};
-  spec.entryRva = 0x2000;
-  spec.fileSize = 0x10000;
-  return MakePe(spec);
+  PeShape shape;
+  shape.sections = {{0x1000, 0x3000, 0x400, 0x3000}, {0x5000, 0x2000, 0x8000, 0x2000}};
+  shape.entryRva = 0x2000;
+  shape.fileSize = 0x10000;
+  return MakePe(shape);
 }
 constexpr std::uint64_t kSampleEntry = 0x1400;
 
 // A PE of 2 KiB, shorter than the head a check reads: its one section runs
 // past the file's end, and the entry point lies 0x100 bytes before the end.
 ByteVector SmallPe() {
-  PeSpec spec;
-  spec.sections = {{0x1000, 0x600, 0x400, 0x600}};
-  spec.entryRva = 0x1300;
-  spec.fileSize = 0x800;
-  return MakePe(spec);
+  PeShape shape;
+  shape.sections = {{0x1000, 0x600, 0x400, 0x600}};
+  shape.entryRva = 0x1300;
+  shape.fileSize = 0x800;
+  return MakePe(shape);
 }
 
 ByteVector Slice(const ByteVector& bytes, std::size_t from, std::size_t count) {

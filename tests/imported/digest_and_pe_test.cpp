@@ -38,9 +38,9 @@ TEST(MultiDigest, KnownVectorsInOnePassAndInPieces) {
 }
 
 TEST(PeLayout, EntryPointThroughItsSectionOrTheHeaders) {
-  PeSpec spec;
-  spec.sections = {{0x1000, 0x800, 0x400, 0x600}, {0x2000, 0x100, 0xA00, 0x200}};
-  spec.fileSize = 0xC00;
+  PeShape shape;
+  shape.sections = {{0x1000, 0x800, 0x400, 0x600}, {0x2000, 0x100, 0xA00, 0x200}};
+  shape.fileSize = 0xC00;
   const struct {
     bool pe32Plus;
     std::uint32_t entryRva;
@@ -53,9 +53,9 @@ TEST(PeLayout, EntryPointThroughItsSectionOrTheHeaders) {
       {false, 0x9000, std::nullopt},  // nowhere
   };
   for (const auto& c : cases) {
-    spec.pe32Plus = c.pe32Plus;
-    spec.entryRva = c.entryRva;
-    const auto layout = ReadPeLayout(MakePe(spec));
+    shape.pe32Plus = c.pe32Plus;
+    shape.entryRva = c.entryRva;
+    const auto layout = ReadPeLayout(MakePe(shape));
     ASSERT_TRUE(layout) << std::hex << c.entryRva;
     EXPECT_EQ(layout->pe32Plus, c.pe32Plus);
     EXPECT_EQ(layout->entryPoint, c.entryOffset) << std::hex << c.entryRva;
@@ -66,9 +66,9 @@ TEST(PeLayout, EntryPointThroughItsSectionOrTheHeaders) {
 }
 
 TEST(PeLayout, HostileOrForeignHeadsAreNoPe) {
-  PeSpec spec;
-  spec.sections = {{0x1000, 0x100, 0x400, 0x100}};
-  const ByteVector sound = MakePe(spec);
+  PeShape shape;
+  shape.sections = {{0x1000, 0x100, 0x400, 0x100}};
+  const ByteVector sound = MakePe(shape);
   ASSERT_TRUE(ReadPeLayout(sound));
 
   auto damaged = [&](std::size_t at, std::uint32_t value, unsigned width) {
@@ -94,7 +94,7 @@ TEST(PeLayout, HostileOrForeignHeadsAreNoPe) {
   for (const auto& c : cases) EXPECT_FALSE(ReadPeLayout(c.bytes)) << c.what;
 
   // The biggest section count the loader takes, every field at its largest: no overflow.
-  PeSpec big;
+  PeShape big;
   big.sections.assign(kMaxPeSections, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
   big.entryRva = 0xFFFFFFFE;
   big.headersSize = 0xFFFFFFFF;

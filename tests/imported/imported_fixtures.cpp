@@ -27,26 +27,26 @@ void Put(ByteVector& bytes, std::size_t at, std::uint32_t value, unsigned width)
 
 }  // namespace
 
-ByteVector MakePe(const PeSpec& spec) {
-  ByteVector bytes(spec.fileSize);
+ByteVector MakePe(const PeShape& shape) {
+  ByteVector bytes(shape.fileSize);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 251) & 0xFF);
-  const std::size_t optionalSize = spec.pe32Plus ? 0xF0 : 0xE0;
-  const std::size_t headerEnd = spec.peOffset + 24 + optionalSize + 40 * spec.sections.size();
+  const std::size_t optionalSize = shape.pe32Plus ? 0xF0 : 0xE0;
+  const std::size_t headerEnd = shape.peOffset + 24 + optionalSize + 40 * shape.sections.size();
   std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(headerEnd, bytes.size())), 0);
   bytes[0] = 'M';
   bytes[1] = 'Z';
-  Put(bytes, 0x3C, spec.peOffset, 4);
-  Put(bytes, spec.peOffset, 0x00004550, 4);
-  const std::size_t fileHeader = spec.peOffset + 4;
-  Put(bytes, fileHeader, spec.pe32Plus ? 0x8664 : 0x14c, 2);
-  Put(bytes, fileHeader + 2, static_cast<std::uint32_t>(spec.sections.size()), 2);
+  Put(bytes, 0x3C, shape.peOffset, 4);
+  Put(bytes, shape.peOffset, 0x00004550, 4);
+  const std::size_t fileHeader = shape.peOffset + 4;
+  Put(bytes, fileHeader, shape.pe32Plus ? 0x8664 : 0x14c, 2);
+  Put(bytes, fileHeader + 2, static_cast<std::uint32_t>(shape.sections.size()), 2);
   Put(bytes, fileHeader + 16, static_cast<std::uint32_t>(optionalSize), 2);
   const std::size_t optional = fileHeader + 20;
-  Put(bytes, optional, spec.pe32Plus ? 0x20b : 0x10b, 2);
-  Put(bytes, optional + 16, spec.entryRva, 4);
-  Put(bytes, optional + 60, spec.headersSize, 4);
+  Put(bytes, optional, shape.pe32Plus ? 0x20b : 0x10b, 2);
+  Put(bytes, optional + 16, shape.entryRva, 4);
+  Put(bytes, optional + 60, shape.headersSize, 4);
   std::size_t at = optional + optionalSize;
-  for (const PeSectionSpec& section : spec.sections) {
+  for (const PeSectionShape& section : shape.sections) {
     Put(bytes, at + 8, section.virtualSize, 4);
     Put(bytes, at + 12, section.virtualAddress, 4);
     Put(bytes, at + 16, section.rawSize, 4);

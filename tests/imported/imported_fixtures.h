@@ -19,25 +19,25 @@ ByteVector BytesOf(std::string_view text);
 // A hash of `bytes` as the builder takes it.
 ByteVector Hash(DigestType type, const ByteVector& bytes);
 
-struct PeSectionSpec {
+struct PeSectionShape {
   std::uint32_t virtualAddress = 0;
   std::uint32_t virtualSize = 0;
   std::uint32_t rawOffset = 0;
   std::uint32_t rawSize = 0;
 };
 
-struct PeSpec {
+struct PeShape {
   bool pe32Plus = false;
   std::uint32_t peOffset = 0x80;
   std::uint32_t entryRva = 0;
   std::uint32_t headersSize = 0x200;
-  std::vector<PeSectionSpec> sections;
+  std::vector<PeSectionShape> sections;
   std::size_t fileSize = 0x1000;
 };
 
-// A PE file's bytes: MZ and PE headers as the spec says, the rest of the file
+// A PE file's bytes: MZ and PE headers as the shape says, the rest of the file
 // filled with a pattern that differs from offset to offset.
-ByteVector MakePe(const PeSpec& spec);
+ByteVector MakePe(const PeShape& shape);
 
 BodyElement Bytes(std::string_view hex);
 BodyElement Masked(std::string_view valuesHex, std::string_view masksHex);

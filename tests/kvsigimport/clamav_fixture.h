@@ -68,7 +68,7 @@ inline std::string InfoFor(const std::vector<Member>& members, unsigned version)
   return info + "DSIG:NotChecked\n";
 }
 
-struct ContainerSpec {
+struct ContainerShape {
   std::vector<Member> members;
   bool compressed = true;  // .cvd; false: .cld
   unsigned version = 62;
@@ -77,14 +77,14 @@ struct ContainerSpec {
   std::optional<std::string> md5 = std::nullopt;  // the header's MD5; default: the right one (.cvd) or "X" (.cld)
 };
 
-inline std::string Container(const ContainerSpec& spec) {
+inline std::string Container(const ContainerShape& shape) {
   std::vector<Member> members;
-  if (spec.withInfo) members.push_back({"daily.info", spec.info.value_or(InfoFor(spec.members, spec.version))});
-  members.insert(members.end(), spec.members.begin(), spec.members.end());
-  const std::string body = Tar(members, spec.compressed);
+  if (shape.withInfo) members.push_back({"daily.info", shape.info.value_or(InfoFor(shape.members, shape.version))});
+  members.insert(members.end(), shape.members.begin(), shape.members.end());
+  const std::string body = Tar(members, shape.compressed);
   const std::string md5 =
-      spec.md5.value_or(spec.compressed ? DigestHex(DigestType::Md5, body) : std::string("X"));
-  std::string header = HeaderLine(spec.version, md5);
+      shape.md5.value_or(shape.compressed ? DigestHex(DigestType::Md5, body) : std::string("X"));
+  std::string header = HeaderLine(shape.version, md5);
   header.resize(512, ' ');
   return header + body;
 }
