@@ -37,10 +37,16 @@ std::string JoinedPlaces(const std::vector<std::string>& places) {
 
 }  // namespace
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about inserting into
+// the string in a release build.
 std::string GroupedNumber(std::uint64_t number) {
-  std::string digits = std::to_string(number);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) grouped += ',';
+    grouped += digits[at];
+  }
+  return grouped;
 }
 
 std::string UtcTimeText(std::int64_t seconds) {
