@@ -25,11 +25,18 @@ ImportedScratch::~ImportedScratch() = default;
 namespace {
 
 // Reads [from, to) of the file in chunks, handing each to `take`; false
-// with `error` set when a read failed or the file ended early.
+// with `error` set when a read failed or the file ended early, or with
+// `stopped` set when the caller asked for the end.
 template <typename Take>
-bool ReadRange(int fd, std::uint64_t from, std::uint64_t to, std::vector<std::uint8_t>& chunk, std::error_code& error,
-               Take&& take) {
-  while (from < to) {
+bool ReadRange(int fd, std::uint64_t from, std::uint64_t to, std::vector<std::uint8_t>& chunk,
+               const KeepChecking& keepChecking, std::error_code& error, bool& stopped, Take&& take) {
+  // Asked only between chunks: a file read in one chunk (nearly all of them)
+  // costs no call.
+  for (bool first = true; from < to; first = false) {
+    if (!first && keepChecking && !keepChecking()) {
+      stopped = true;
+      return false;
+    }
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), to - from));
     const TransferCount read = ReadAt(fd, from, std::span(chunk).first(want));
     if (read.Count > 0) take(from, std::span<const std::uint8_t>(chunk).first(read.Count));
@@ -44,19 +51,24 @@ bool ReadRange(int fd, std::uint64_t from, std::uint64_t to, std::vector<std::ui
 
 }  // namespace
 
-ImportedVerdict CheckImportedFile(const ImportedSet& set, int fd, std::uint64_t size, ImportedScratch& scratch) {
+ImportedVerdict CheckImportedFile(const ImportedSet& set, int fd, std::uint64_t size, ImportedScratch& scratch,
+                                  const KeepChecking& keepChecking) {
   ImportedScratch::Buffers& buffers = scratch.Get();
   FileEvidence& evidence = buffers.evidence;
   buffers.chunk.resize(kChunkSize);
   const DigestTypes wholeTypes = set.FileDigestTypes(size) | set.AllowedDigestTypes(size);
   evidence.Begin(set, wholeTypes);
   std::error_code error;
+  bool stopped = false;
+  ImportedVerdict stoppedVerdict;
+  stoppedVerdict.stopped = true;
 
   if (wholeTypes != 0) {
     // One read from start to end feeds everything: the hashes, the sections, the windows.
-    const bool whole = ReadRange(fd, 0, size, buffers.chunk, error,
+    const bool whole = ReadRange(fd, 0, size, buffers.chunk, keepChecking, error, stopped,
                                  [&](std::uint64_t, std::span<const std::uint8_t> bytes) { evidence.Feed(bytes); });
     evidence.End();
+    if (stopped) return stoppedVerdict;
     ImportedVerdict verdict = evidence.Judge(evidence.Fed(), whole);
     verdict.readError = error;
     return verdict;
@@ -72,18 +84,20 @@ ImportedVerdict CheckImportedFile(const ImportedSet& set, int fd, std::uint64_t 
   const std::uint64_t tailSize = std::min<std::uint64_t>(size, kBodyWindowSize);
   if (set.BodyAnchors() != 0 && size <= head.Count)  // a small file's end is in its head
     evidence.SetTail(size - tailSize, std::span<const std::uint8_t>(buffers.chunk).subspan(size - tailSize, tailSize));
-  for (std::size_t index = 0; index < evidence.Sections().size() && !error; ++index) {
+  for (std::size_t index = 0; index < evidence.Sections().size() && !error && !stopped; ++index) {
     const FileEvidence::Range& section = evidence.Sections()[index];
     if (section.Complete() || section.offset > size || size - section.offset < section.size) continue;
-    ReadRange(fd, section.offset + section.hashed, section.offset + section.size, buffers.chunk, error,
+    ReadRange(fd, section.offset + section.hashed, section.offset + section.size, buffers.chunk, keepChecking,
+              error, stopped,
               [&](std::uint64_t at, std::span<const std::uint8_t> bytes) { evidence.AddSection(index, at, bytes); });
   }
-  if (const auto [from, to] = evidence.MissingEntry(size); from < to && !error)
-    ReadRange(fd, from, to, buffers.chunk, error,
+  if (const auto [from, to] = evidence.MissingEntry(size); from < to && !error && !stopped)
+    ReadRange(fd, from, to, buffers.chunk, keepChecking, error, stopped,
               [&](std::uint64_t at, std::span<const std::uint8_t> bytes) { evidence.AddEntry(at, bytes); });
-  if (set.BodyAnchors() != 0 && !error && size > head.Count)
-    ReadRange(fd, size - tailSize, size, buffers.chunk, error,
+  if (set.BodyAnchors() != 0 && !error && !stopped && size > head.Count)
+    ReadRange(fd, size - tailSize, size, buffers.chunk, keepChecking, error, stopped,
               [&](std::uint64_t at, std::span<const std::uint8_t> bytes) { evidence.SetTail(at, bytes); });
+  if (stopped) return stoppedVerdict;
   evidence.Finish(size);
   ImportedVerdict verdict = evidence.Judge(size, false);
   verdict.readError = error;

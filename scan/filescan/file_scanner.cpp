@@ -409,7 +409,13 @@ bool FileScanner::ReportPlainFinding(const std::string& text, const ImportedVerd
 
 ImportedVerdict FileScanner::CheckWholeFile(int fd, std::uint64_t size, const std::string& displayName) {
   if (!context_.imported) return {};
-  ImportedVerdict verdict = CheckImportedFile(*context_.imported, fd, size, ImportedBuffers());
+  // A file of gigabytes takes seconds to hash: the window's events run and a
+  // stop is heard between its chunks, as between an archive's windows.
+  const KeepChecking keepChecking = [this] {
+    context_.callbacks.PumpEvents();
+    return !context_.options.StopRequested;
+  };
+  ImportedVerdict verdict = CheckImportedFile(*context_.imported, fd, size, ImportedBuffers(), keepChecking);
   if (verdict.readError) {
     SayNotScanned(context_, displayName, NotScannedReason::CannotOpen, verdict.readError.message());
   }

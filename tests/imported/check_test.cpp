@@ -227,5 +227,34 @@ TEST(ImportedCheck, AFileCutShortIsAReadErrorAndNoHashMatch) {
   EXPECT_TRUE(verdict.readError);
 }
 
+// A listed file of a megabyte is read in four chunks: the caller is asked
+// between them, and a stop ends the read with no verdict.
+TEST(ImportedCheck, ALongReadAsksBetweenChunksAndStopsWhenTold) {
+  ScratchFolder folder("imported");
+  const ByteVector bytes(std::size_t{1} << 20, 0x5A);
+  auto set = BuildSet(folder, [=](ImportedSetBuilder& b) {
+    b.AddFileHash(DigestType::Md5, Hash(DigestType::Md5, bytes), bytes.size(), "Long", 1);
+  });
+  ASSERT_TRUE(set);
+  ImportedScratch scratch;
+  const std::string path = folder.Write("sample", bytes);
+  OpenedFile opened = OpenForReading(path);
+  int asked = 0;
+  const ImportedVerdict whole = CheckImportedFile(*set, opened.File.Get(), opened.Size, scratch, [&] {
+    ++asked;
+    return true;
+  });
+  EXPECT_EQ(whole.name, "Long");
+  EXPECT_EQ(asked, 3);
+  asked = 0;
+  const ImportedVerdict stopped = CheckImportedFile(*set, opened.File.Get(), opened.Size, scratch, [&] {
+    return ++asked < 2;
+  });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.name, "");
+  EXPECT_FALSE(stopped.readError);
+  EXPECT_EQ(asked, 2);
+}
+
 }  // namespace
 }  // namespace kv::test
