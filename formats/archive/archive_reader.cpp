@@ -37,6 +37,7 @@ struct ArchiveReader::State {
   int pendingHeader = ARCHIVE_OK;  // the first header, read while opening
   bool firstPending = false;
   bool dead = false;  // a fatal error: libarchive allows nothing further
+  bool ended = false;  // the walk reached the end
   std::string singleName;  // the member name of a single compressed file
   ArchiveMemberType memberType = ArchiveMemberType::Other;
   std::uint64_t memberSize = 0;
@@ -195,6 +196,7 @@ ArchiveStatus ArchiveReader::Fail(int code) {
 }
 
 ArchiveStatus ArchiveReader::Next(ArchiveMember& member) {
+  if (state_->ended) return ArchiveStatus::End;
   if (state_->dead) return ArchiveStatus::Damaged;
   int code = ARCHIVE_OK;
   if (state_->firstPending) {
@@ -205,6 +207,7 @@ ArchiveStatus ArchiveReader::Next(ArchiveMember& member) {
   state_->firstPending = false;
   if (code == ARCHIVE_EOF) {
     state_->dead = true;
+    state_->ended = true;
     return ArchiveStatus::End;
   }
   if (code < ARCHIVE_WARN) {
@@ -244,8 +247,12 @@ ArchiveStatus ArchiveReader::Deliver(ZipWindowHook& hook) {
     return ArchiveStatus::Damaged;
   }
   state_->memberRead = true;
-  // Links, folders and devices have no bytes of their own.
-  if (state_->memberType != ArchiveMemberType::Regular) return ArchiveStatus::Ok;
+  // Links, folders and devices have no bytes of their own, except a hard
+  // link that carries the bytes its file shares (cpio puts them on the last
+  // of the links).
+  const bool hasBytes = state_->memberType == ArchiveMemberType::Regular ||
+                        (state_->memberType == ArchiveMemberType::HardLink && state_->memberSize > 0);
+  if (!hasBytes) return ArchiveStatus::Ok;
   if (archive_entry_is_data_encrypted(state_->entry)) {
     error_ = "the member is encrypted";
     return ArchiveStatus::Encrypted;

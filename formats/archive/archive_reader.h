@@ -73,7 +73,9 @@ class ArchiveReader {
 
   // Hands the current member's bytes to `hook` in windows (see ZipWindow; a
   // member of size 0 gives one empty Last window, links and folders none)
-  // and calls EndMember once, whatever the outcome.
+  // and calls EndMember once, whatever the outcome. A hard link that carries
+  // its file's bytes (cpio, ISO 9660: it declares a size) is read like a
+  // regular member.
   ArchiveStatus ReadMember(ZipWindowHook& hook);
 
   // libarchive's own words for the last failure (empty when there was none).

@@ -173,6 +173,25 @@ TEST_F(ToolArchives, LinksHostileNamesAndSparseMembersComeAsTheyAre) {
   EXPECT_TRUE(read.Members[3].Bytes == sparse);
 }
 
+TEST_F(ToolArchives, TheBytesOfHardLinkedFilesInCpioAreDeliveredOnce) {
+  if (!HaveTool("cpio")) GTEST_SKIP() << "cpio is missing";
+  ASSERT_EQ(::link((in_ + "small.txt").c_str(), (in_ + "second").c_str()), 0);
+  const std::string names = scratch_.Write("names", "small.txt\nsecond\n");
+  const std::string out = scratch_ / "links.cpio";
+  ASSERT_TRUE(RunTool(in_, {"cpio", "-o", "-H", "newc"}, out, names));
+  const ReadAllResult read = ReadAll(out);
+  ASSERT_EQ(read.OpenStatus, ArchiveStatus::Ok) << read.Error;
+  ASSERT_EQ(read.Members.size(), 2u);
+  std::string all;
+  for (const ReadBack& back : read.Members) {
+    EXPECT_EQ(back.Status, ArchiveStatus::Ok) << back.Error;
+    all += back.Bytes;
+  }
+  EXPECT_EQ(all, files_["small.txt"]);
+  EXPECT_EQ(read.Members[1].Member.Type, ArchiveMemberType::HardLink);
+  EXPECT_EQ(read.Members[1].Member.LinkTarget, "small.txt");
+}
+
 TEST_F(ToolArchives, EmptyContainersHaveNoMembers) {
   const std::string tarred = scratch_ / "empty.tar";
   ASSERT_TRUE(RunTool(in_, {"tar", "-cf", tarred, "--files-from", "/dev/null"}));
