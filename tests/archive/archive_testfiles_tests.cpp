@@ -1,5 +1,6 @@
 // ClamAV's harmless test files (Debian clamav-testfiles): which of them the
-// reader opens, and which hold clam.exe's bytes in a member. The table is
+// reader opens, how their members read, and which hold clam.exe's bytes in
+// a member. The table is
 // what libarchive does with them, kept so that a change shows.
 
 #include <algorithm>
@@ -18,6 +19,7 @@ constexpr const char* kTestFiles = "/usr/share/clamav-testfiles";
 struct Expected {
   const char* File;
   ArchiveStatus Open;
+  ArchiveStatus Read;  // the first member read that was not Ok, else Ok
   bool HoldsClamExe;
 };
 
@@ -53,14 +55,18 @@ TEST(ClamavTestfiles, EachFileOpensAndHoldsClamExeAsTheTableSays) {
   for (const std::string& file : files) {
     const ReadAllResult read = ReadAll(std::string(kTestFiles) + "/" + file);
     bool holds = false;
-    for (const ReadBack& back : read.Members) holds |= back.Bytes.find(clamExe) != std::string::npos;
-    actual += std::string("    {\"") + file + "\", ArchiveStatus::" + StatusName(read.OpenStatus) + ", " +
-              (holds ? "true" : "false") + "},\n";
+    ArchiveStatus first = ArchiveStatus::Ok;
+    for (const ReadBack& back : read.Members) {
+      holds |= back.Bytes.find(clamExe) != std::string::npos;
+      if (first == ArchiveStatus::Ok) first = back.Status;
+    }
+    actual += std::string("    {\"") + file + "\", ArchiveStatus::" + StatusName(read.OpenStatus) +
+              ", ArchiveStatus::" + StatusName(first) + ", " + (holds ? "true" : "false") + "},\n";
   }
   std::string expected;
   for (const Expected& row : kExpected) {
-    expected += std::string("    {\"") + row.File + "\", ArchiveStatus::" + StatusName(row.Open) + ", " +
-                (row.HoldsClamExe ? "true" : "false") + "},\n";
+    expected += std::string("    {\"") + row.File + "\", ArchiveStatus::" + StatusName(row.Open) +
+                ", ArchiveStatus::" + StatusName(row.Read) + ", " + (row.HoldsClamExe ? "true" : "false") + "},\n";
   }
   EXPECT_EQ(files.size(), 44u);
   EXPECT_EQ(actual, expected);
