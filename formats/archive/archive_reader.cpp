@@ -28,6 +28,7 @@ struct ArchiveReader::State {
   void Close() {
     if (handle != nullptr) archive_read_free(handle);
     handle = nullptr;
+    entry = nullptr;  // belonged to the handle
   }
 
   ArchiveSource source;
