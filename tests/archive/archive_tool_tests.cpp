@@ -257,6 +257,13 @@ TEST_F(ToolArchives, AnEncrypted7zMemberIsSaidToBeEncrypted) {
   EXPECT_EQ(read.Members[0].Status, ArchiveStatus::Encrypted) << read.Members[0].Error;
   EXPECT_FALSE(read.Members[0].Error.empty());
   EXPECT_EQ(read.Members[0].Bytes, "");
+
+  // With its headers encrypted too, not even a name can be read.
+  const std::string hidden = scratch_ / "hidden.7z";
+  ASSERT_TRUE(RunTool(in_, {"7z", "a", "-bd", "-psecret", "-mhe=on", hidden, "small.txt"}));
+  const ReadAllResult walk = ReadAll(hidden);
+  EXPECT_TRUE(walk.Members.empty());
+  EXPECT_EQ(walk.EndStatus, ArchiveStatus::Encrypted) << walk.Error;
 }
 
 }  // namespace
