@@ -43,6 +43,7 @@ struct ArchiveReader::State {
   ArchiveMemberType memberType = ArchiveMemberType::Other;
   std::uint64_t memberSize = 0;
   bool memberRead = true;  // nothing of the current member is left to read
+  std::unique_ptr<std::uint8_t[]> window;  // made for the first member read
 };
 
 namespace {
@@ -133,6 +134,7 @@ ArchiveReader::Opened ArchiveReader::Open(int fd, std::string_view fileName, con
     return opened;
   }
   auto state = std::make_unique<State>(fd, static_cast<std::uint64_t>(info.st_size), options);
+  if (state->options.WindowSize == 0) state->options.WindowSize = kZipWindowSize;
   state->singleName = SingleMemberName(fileName);
 
   for (const bool single : {false, true}) {
@@ -258,7 +260,15 @@ ArchiveStatus ArchiveReader::Deliver(ZipWindowHook& hook) {
     error_ = "the member is encrypted";
     return ArchiveStatus::Encrypted;
   }
-  const MemberWindowsResult result = ReadMemberWindows(state_->handle, state_->options, state_->memberSize, hook);
+  if (!state_->window) {
+    state_->window.reset(new (std::nothrow) std::uint8_t[state_->options.WindowSize]);
+    if (!state_->window) {
+      error_ = "no memory for the window";
+      return ArchiveStatus::NoMemory;
+    }
+  }
+  const MemberWindowsResult result =
+      ReadMemberWindows(state_->handle, state_->options, state_->memberSize, state_->window.get(), hook);
   if (result.LibarchiveCode != 0) return Fail(result.LibarchiveCode);
   if (result.Status == ArchiveStatus::Limit) error_ = "the member limit or the budget ran out";
   return result.Status;

@@ -1,8 +1,6 @@
 #include "formats/archive/archive_windows.h"
 
 #include <cerrno>
-#include <memory>
-#include <new>
 
 #include <archive.h>
 
@@ -50,15 +48,13 @@ class Delivery {
 }  // namespace
 
 MemberWindowsResult ReadMemberWindows(archive* a, const ArchiveReadOptions& options, std::uint64_t declaredSize,
-                                      ZipWindowHook& hook) {
-  const std::size_t windowSize = options.WindowSize > 0 ? options.WindowSize : kZipWindowSize;
-  const std::unique_ptr<std::uint8_t[]> window(new (std::nothrow) std::uint8_t[windowSize]);
-  if (!window) return {ArchiveStatus::NoMemory, 0};
-  Delivery delivery(options, declaredSize, hook, window.get());
+                                      std::uint8_t* window, ZipWindowHook& hook) {
+  const std::size_t windowSize = options.WindowSize;
+  Delivery delivery(options, declaredSize, hook, window);
 
   std::size_t filled = 0;
   for (;;) {
-    const la_ssize_t got = archive_read_data(a, window.get() + filled, windowSize - filled);
+    const la_ssize_t got = archive_read_data(a, window + filled, windowSize - filled);
     if (got < 0) {
       // What was decoded before the failure still counts.
       if (filled > 0) {

@@ -17,7 +17,9 @@ struct MemberWindowsResult {
   int LibarchiveCode = 0;  // the failing libarchive call's result when Status says libarchive failed
 };
 
+// `window` holds options.WindowSize bytes; the reader keeps one for all its
+// members, so that a walk over many small members allocates nothing each.
 MemberWindowsResult ReadMemberWindows(archive* a, const ArchiveReadOptions& options, std::uint64_t declaredSize,
-                                      ZipWindowHook& hook);
+                                      std::uint8_t* window, ZipWindowHook& hook);
 
 }  // namespace kv
