@@ -17,7 +17,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 # The differential decoder target compares zlib with a decoder we did not
 # adopt because this target found them differing; it is run by name.
 by_name_only="inflate_differential_fuzzer"
-first="zip_reader_fuzzer compound_fuzzer document_fuzzer database_fuzzer ftp_reply_fuzzer
+first="zip_reader_fuzzer archive_reader_fuzzer compound_fuzzer document_fuzzer database_fuzzer ftp_reply_fuzzer
        support_file_fuzzer package_script_fuzzer profile_fuzzer"
 if [ $# -gt 0 ]; then
   targets="$*"

@@ -1,0 +1,89 @@
+// Feeds arbitrary bytes to the container reader, walks every member and reads
+// it under small limits. Besides the sanitizers' findings it stops on any
+// broken promise of the reader: windows out of order or too large, output
+// past the limits, EndMember not called exactly once.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "formats/archive/archive_reader.h"
+
+namespace {
+
+constexpr std::uint64_t kMemberLimit = 128 << 10;
+constexpr std::uint64_t kBudget = 256 << 10;
+constexpr std::uint64_t kReadBudget = 4 << 20;
+constexpr std::size_t kWindowSize = 4096;
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+class CheckingHook : public kv::ZipWindowHook {
+ public:
+  bool FlushWindow(const kv::ZipWindow& window) override {
+    Require(window.Count <= kWindowSize);
+    Require(window.Offset == next_);
+    Require(window.First == (windows_ == 0));
+    Require(!ended_);
+    for (std::size_t i = 0; i < window.Count; ++i) sum_ += window.Data[i];
+    next_ += window.Count;
+    ++windows_;
+    ended_ = window.Last;
+    return sum_ % 251 != 7 || windows_ < 3;  // now and then, stop a member
+  }
+  bool EndMember() override {
+    ++ends_;
+    return true;
+  }
+
+  std::uint64_t Delivered() const { return next_; }
+  int Ends() const { return ends_; }
+
+ private:
+  std::uint64_t next_ = 0;
+  std::size_t windows_ = 0;
+  bool ended_ = false;
+  unsigned sum_ = 0;
+  int ends_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const int fd = ::memfd_create("container", MFD_CLOEXEC);
+  Require(fd >= 0);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    Require(n > 0);
+    done += static_cast<std::size_t>(n);
+  }
+  kv::ZipOutputBudget budget(kBudget, kReadBudget, 4096);
+  kv::ArchiveReadOptions options;
+  options.MemberLimit = kMemberLimit;
+  options.WindowSize = kWindowSize;
+  options.Budget = &budget;
+  auto opened = kv::ArchiveReader::Open(fd, "fuzz.gz", options);
+  std::uint64_t spent = 0;
+  if (opened.Reader) {
+    kv::ArchiveMember member;
+    while (opened.Reader->Next(member) == kv::ArchiveStatus::Ok) {
+      CheckingHook hook;
+      const kv::ArchiveStatus status = opened.Reader->ReadMember(hook);
+      Require(hook.Ends() == 1);
+      Require(hook.Delivered() <= kMemberLimit);
+      if (status != kv::ArchiveStatus::Ok && status != kv::ArchiveStatus::Limit && status != kv::ArchiveStatus::Stopped)
+        Require(!opened.Reader->Error().empty());
+      spent += hook.Delivered();
+      Require(spent + budget.Remaining() == kBudget);
+    }
+  } else {
+    Require(!opened.Error.empty());
+  }
+  Require(::lseek(fd, 0, SEEK_CUR) == static_cast<off_t>(size));
+  ::close(fd);
+  return 0;
+}
