@@ -4,7 +4,8 @@
 set -eu
 
 # clamav and clamav-testfiles serve the tests only (ClamAV as the oracle, its harmless
-# test files); the program never needs them.
+# test files), as do the archivers that make the container tests' archives (7z, cpio,
+# genisoimage, gcab, lz4, compress); the program never needs them.
 PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev qt6-translations-l10n xvfb xauth x11-apps netpbm fonts-dejavu-core
