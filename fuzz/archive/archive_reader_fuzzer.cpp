@@ -10,46 +10,16 @@
 #include <unistd.h>
 
 #include "formats/archive/archive_reader.h"
+#include "fuzz/support/window_checks.h"
 
 namespace {
+
+using kv::fuzz::Require;
 
 constexpr std::uint64_t kMemberLimit = 128 << 10;
 constexpr std::uint64_t kBudget = 256 << 10;
 constexpr std::uint64_t kReadBudget = 4 << 20;
 constexpr std::size_t kWindowSize = 4096;
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-class CheckingHook : public kv::ZipWindowHook {
- public:
-  bool FlushWindow(const kv::ZipWindow& window) override {
-    Require(window.Count <= kWindowSize);
-    Require(window.Offset == next_);
-    Require(window.First == (windows_ == 0));
-    Require(!ended_);
-    for (std::size_t i = 0; i < window.Count; ++i) sum_ += window.Data[i];
-    next_ += window.Count;
-    ++windows_;
-    ended_ = window.Last;
-    return sum_ % 251 != 7 || windows_ < 3;  // now and then, stop a member
-  }
-  bool EndMember() override {
-    ++ends_;
-    return true;
-  }
-
-  std::uint64_t Delivered() const { return next_; }
-  int Ends() const { return ends_; }
-
- private:
-  std::uint64_t next_ = 0;
-  std::size_t windows_ = 0;
-  bool ended_ = false;
-  unsigned sum_ = 0;
-  int ends_ = 0;
-};
 
 }  // namespace
 
@@ -71,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (opened.Reader) {
     kv::ArchiveMember member;
     while (opened.Reader->Next(member) == kv::ArchiveStatus::Ok) {
-      CheckingHook hook;
+      kv::fuzz::CheckingWindowHook hook(kWindowSize);
       const kv::ArchiveStatus status = opened.Reader->ReadMember(hook);
       Require(hook.Ends() == 1);
       Require(hook.Delivered() <= kMemberLimit);

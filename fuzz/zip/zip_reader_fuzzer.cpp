@@ -14,8 +14,11 @@
 
 #include "formats/zip/zip_reader.h"
 #include "formats/zip/zip_writing_hook.h"
+#include "fuzz/support/window_checks.h"
 
 namespace {
+
+using kv::fuzz::Require;
 
 // What one input may inflate to. Each output byte costs about as much as a
 // whole small archive, so inputs that inflate to megabytes would crowd out the
@@ -23,34 +26,6 @@ namespace {
 // (and checked) by any member that inflates past them.
 constexpr std::uint64_t kMemberLimit = 128 << 10;
 constexpr std::uint64_t kBudget = 256 << 10;
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-class CheckingHook : public kv::ZipWindowHook {
- public:
-  bool FlushWindow(const kv::ZipWindow& window) override {
-    Require(window.Count <= kv::kZipWindowSize);
-    Require(window.Offset == next_);
-    Require(window.First == (windows_ == 0));
-    Require(!ended_);
-    // Touch every byte handed out, so an overread shows.
-    for (std::size_t i = 0; i < window.Count; ++i) sum_ += window.Data[i];
-    next_ += window.Count;
-    ++windows_;
-    ended_ = window.Last;
-    return sum_ % 251 != 7 || windows_ < 3;  // now and then, stop a member
-  }
-
-  std::uint64_t Delivered() const { return next_; }
-
- private:
-  std::uint64_t next_ = 0;
-  std::size_t windows_ = 0;
-  bool ended_ = false;
-  unsigned sum_ = 0;
-};
 
 int MemoryFile(const char* name) {
   const int fd = ::memfd_create(name, MFD_CLOEXEC);
@@ -94,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(!hook.Failed());
       Require(FileSize(output) == entry.BytesOut);
     } else {
-      CheckingHook hook;
+      kv::fuzz::CheckingWindowHook hook(kv::kZipWindowSize);
       result = kv::ZipExtract(entry, hook);
       Require(hook.Delivered() == entry.BytesOut);
     }
