@@ -12,15 +12,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Regular files from 64 KB to 8 MB, in a fixed order, copied into groups.
-find /usr/lib/x86_64-linux-gnu /usr/bin /usr/libexec -xdev -type f -size +64k -size -8M 2>/dev/null | sort |
-  awk -v work="$work" '
-    BEGIN { group = 1; limit = 40 * 1024 * 1024 }
-    { print group "\t" $0 }
-    { "stat -c %s \"" $0 "\"" | getline size; close("stat -c %s \"" $0 "\""); total += size }
+find /usr/lib/x86_64-linux-gnu /usr/bin /usr/libexec -xdev -type f -size +64k -size -8M -printf '%s\t%p\n' \
+    2>/dev/null | sort -k2 |
+  awk -F '\t' 'BEGIN { group = 1; limit = 40 * 1024 * 1024 }
+    { print group "\t" $2; total += $1 }
     total > limit { group++; total = 0 }
     group > 8 { exit }' |
   while IFS="$(printf '\t')" read -r group path; do
-    [ "$group" -le 8 ] || break
     mkdir -p "$work/g$group"
     cp "$path" "$work/g$group/$(echo "$path" | tr / _)"
   done

@@ -189,7 +189,15 @@ ArchiveReader::Opened ArchiveReader::Open(int fd, std::string_view fileName, con
         opened.Status = ArchiveStatus::NoMemory;
         return opened;
       }
-      continue;  // no filter's bytes, or a filter it cannot start: try the next way
+      // Opening chooses the filter and the format, reading ahead through the
+      // filter. "No format knows this" (EILSEQ, as below) sends us on to the
+      // next way; anything else is a compressed stream that breaks within its
+      // first blocks: a broken container, not something else.
+      if (archive_errno(state->handle) != EILSEQ) {
+        opened.Status = ClassifyFailure(state->handle, nullptr, state->source);
+        return opened;
+      }
+      continue;
     }
     const int header = archive_read_next_header(state->handle, &state->entry);
     if (single && !Compressed(state->handle)) break;

@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kNotScannedFlag = ReportFlags::rfNotScanned;
 
-Bytes FarJumpTo(std::uint32_t target) {
-  const std::uint32_t operand = target - 5;
-  return {0xEA, static_cast<std::uint8_t>(operand), static_cast<std::uint8_t>(operand >> 8),
-          static_cast<std::uint8_t>(operand >> 16), static_cast<std::uint8_t>(operand >> 24)};
-}
-
 void WriteBytes(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
