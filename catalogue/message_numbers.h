@@ -277,6 +277,10 @@ inline constexpr MessageNumber kSignaturesNoImportedSet = 706;  // %1 the files 
 inline constexpr MessageNumber kSignaturesSetUnusable = 707;    // %1 file, %2 reason
 inline constexpr MessageNumber kSignaturesShippedUnknown = 708; // %1 program folder
 
+// What a container other than ZIP left unscanned (libarchive's words follow).
+inline constexpr MessageNumber kNotScannedCannotDecode = 710;
+inline constexpr MessageNumber kNotScannedDamagedArchive = 711;
+
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
     kOk, kCancel,
@@ -336,6 +340,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kMenuScanAllFiles, kHintScanAllFiles,
     kSignaturesShipped, kSignaturesImported, kSignaturesImportedSet, kSignaturesImportedFrom,
     kSignaturesNoImportedSet, kSignaturesSetUnusable, kSignaturesShippedUnknown,
+    kNotScannedCannotDecode, kNotScannedDamagedArchive,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

@@ -5,13 +5,15 @@ set -eu
 
 # clamav and clamav-testfiles serve the tests only (ClamAV as the oracle, its harmless
 # test files), as do the archivers that make the container tests' archives (7z, cpio,
-# genisoimage, gcab, lz4, compress); the program never needs them.
+# genisoimage, gcab, lz4, zstd, bzip2, compress), and bsdtar (libarchive-tools) is the
+# floor of the container benchmark; the program never needs them.
 PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev qt6-translations-l10n xvfb xauth x11-apps netpbm fonts-dejavu-core
   clang libclang-rt-14-dev zip unzip python3 poppler-utils
   libsodium-dev libssl-dev python3-pyftpdlib desktop-file-utils lintian libisal-dev
   dbus-daemon libarchive-dev p7zip-full cpio genisoimage gcab lz4 ncompress
+  zstd bzip2 xz-utils libarchive-tools
   clamav clamav-testfiles"
 
 missing=""

@@ -23,7 +23,8 @@
 namespace kv {
 
 struct ArchiveReader::State {
-  State(int fd, std::uint64_t size, const ArchiveReadOptions& opts) : source(fd, size, opts.Budget), options(opts) {}
+  State(int fd, std::uint64_t size, const ArchiveReadOptions& opts)
+      : source(fd, size, opts.Budget, opts.KeepReading), options(opts) {}
   ~State() { Close(); }
   void Close() {
     if (handle != nullptr) archive_read_free(handle);
@@ -42,13 +43,18 @@ struct ArchiveReader::State {
   std::string singleName;  // the member name of a single compressed file
   ArchiveMemberType memberType = ArchiveMemberType::Other;
   std::uint64_t memberSize = 0;
-  bool memberRead = true;  // nothing of the current member is left to read
+  bool memberRead = true;      // the current member was handed out (or had no bytes)
+  bool memberFinished = true;  // ... and to its end
   std::unique_ptr<std::uint8_t[]> window;  // made for the first member read
 };
 
 namespace {
 
-void SupportArchiveFormats(archive* a) {
+void SupportArchiveFormats(archive* a, ArchiveFormats formats) {
+  if (formats == ArchiveFormats::ZipOnly) {
+    archive_read_support_format_zip_seekable(a);
+    return;
+  }
   archive_read_support_format_7zip(a);
   archive_read_support_format_ar(a);
   archive_read_support_format_cab(a);
@@ -60,7 +66,6 @@ void SupportArchiveFormats(archive* a) {
   archive_read_support_format_tar(a);
   archive_read_support_format_warc(a);
   archive_read_support_format_xar(a);
-  archive_read_support_format_zip(a);
 }
 
 void SupportFilters(archive* a) {
@@ -106,6 +111,7 @@ ArchiveMemberType TypeOf(archive_entry* entry) {
 // on (a budget that ran out is ours to know, not libarchive's).
 ArchiveStatus ClassifyFailure(archive* a, archive_entry* entry, const ArchiveSource& source) {
   if (source.Limited()) return ArchiveStatus::Limit;
+  if (source.Stopped()) return ArchiveStatus::Stopped;
   if (archive_errno(a) == ENOMEM) return ArchiveStatus::NoMemory;
   const std::string error = ErrorText(a);
   if ((entry != nullptr && archive_entry_is_encrypted(entry)) || error.find("ncrypt") != std::string::npos ||
@@ -118,6 +124,29 @@ ArchiveStatus ClassifyFailure(archive* a, archive_entry* entry, const ArchiveSou
       error.find("remature") != std::string::npos)
     return ArchiveStatus::Truncated;
   return ArchiveStatus::Damaged;
+}
+
+// Whether reaching the next header means decoding the rest of the current
+// member: a compression filter under the container, or a format that packs
+// members into compressed blocks. Elsewhere libarchive skips by seeking.
+bool SkipDecodes(archive* a) {
+  if (Compressed(a)) return true;
+  switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_7ZIP:
+    case ARCHIVE_FORMAT_RAR:
+    case ARCHIVE_FORMAT_RAR_V5:
+    case ARCHIVE_FORMAT_CAB:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HasBytes(ArchiveMemberType type, std::uint64_t size) {
+  // Links, folders and devices have no bytes of their own, except a hard
+  // link that carries the bytes its file shares (cpio puts them on the last
+  // of the links).
+  return type == ArchiveMemberType::Regular || (type == ArchiveMemberType::HardLink && size > 0);
 }
 
 }  // namespace
@@ -138,6 +167,7 @@ ArchiveReader::Opened ArchiveReader::Open(int fd, std::string_view fileName, con
   state->singleName = SingleMemberName(fileName);
 
   for (const bool single : {false, true}) {
+    if (single && options.Formats == ArchiveFormats::ZipOnly) break;
     state->Close();
     state->source.Rewind();
     state->handle = archive_read_new();
@@ -147,19 +177,27 @@ ArchiveReader::Opened ArchiveReader::Open(int fd, std::string_view fileName, con
     }
     SupportFilters(state->handle);
     if (single) archive_read_support_format_raw(state->handle);
-    else SupportArchiveFormats(state->handle);
+    else SupportArchiveFormats(state->handle, options.Formats);
     state->source.Attach(state->handle);
     if (archive_read_open1(state->handle) != ARCHIVE_OK) {
       opened.Error = ErrorText(state->handle);
-      if (state->source.Limited()) {
-        opened.Status = ArchiveStatus::Limit;
+      if (state->source.Limited() || state->source.Stopped()) {
+        opened.Status = state->source.Limited() ? ArchiveStatus::Limit : ArchiveStatus::Stopped;
         return opened;
       }
       if (archive_errno(state->handle) == ENOMEM) {
         opened.Status = ArchiveStatus::NoMemory;
         return opened;
       }
-      continue;  // no filter's bytes, or a filter it cannot start: try the next way
+      // Opening chooses the filter and the format, reading ahead through the
+      // filter. "No format knows this" (EILSEQ, as below) sends us on to the
+      // next way; anything else is a compressed stream that breaks within its
+      // first blocks: a broken container, not something else.
+      if (archive_errno(state->handle) != EILSEQ) {
+        opened.Status = ClassifyFailure(state->handle, nullptr, state->source);
+        return opened;
+      }
+      continue;
     }
     const int header = archive_read_next_header(state->handle, &state->entry);
     if (single && !Compressed(state->handle)) break;
@@ -169,7 +207,7 @@ ArchiveReader::Opened ArchiveReader::Open(int fd, std::string_view fileName, con
       // is a broken container, not something else. libarchive says "no
       // format knows this" with EILSEQ on Linux (its private
       // ARCHIVE_ERRNO_FILE_FORMAT).
-      if (state->source.Limited() || archive_errno(state->handle) != EILSEQ) {
+      if (state->source.Limited() || state->source.Stopped() || archive_errno(state->handle) != EILSEQ) {
         opened.Status = ClassifyFailure(state->handle, nullptr, state->source);
         return opened;
       }
@@ -201,6 +239,10 @@ ArchiveStatus ArchiveReader::Fail(int code) {
 ArchiveStatus ArchiveReader::Next(ArchiveMember& member) {
   if (state_->ended) return ArchiveStatus::End;
   if (state_->dead) return ArchiveStatus::Damaged;
+  if (const ArchiveStatus skipped = SkipUnreadMember(); skipped != ArchiveStatus::Ok) {
+    state_->dead = true;
+    return skipped;
+  }
   int code = ARCHIVE_OK;
   if (state_->firstPending) {
     code = state_->pendingHeader;
@@ -240,6 +282,7 @@ ArchiveStatus ArchiveReader::Next(ArchiveMember& member) {
   state_->memberType = member.Type;
   state_->memberSize = member.Size.value_or(0);
   state_->memberRead = false;
+  state_->memberFinished = false;
   error_.clear();
   return ArchiveStatus::Ok;
 }
@@ -250,28 +293,49 @@ ArchiveStatus ArchiveReader::Deliver(ZipWindowHook& hook) {
     return ArchiveStatus::Damaged;
   }
   state_->memberRead = true;
-  // Links, folders and devices have no bytes of their own, except a hard
-  // link that carries the bytes its file shares (cpio puts them on the last
-  // of the links).
-  const bool hasBytes = state_->memberType == ArchiveMemberType::Regular ||
-                        (state_->memberType == ArchiveMemberType::HardLink && state_->memberSize > 0);
-  if (!hasBytes) return ArchiveStatus::Ok;
+  if (!HasBytes(state_->memberType, state_->memberSize)) return ArchiveStatus::Ok;
   if (archive_entry_is_data_encrypted(state_->entry)) {
     error_ = "the member is encrypted";
     return ArchiveStatus::Encrypted;
   }
-  if (!state_->window) {
-    state_->window.reset(new (std::nothrow) std::uint8_t[state_->options.WindowSize]);
-    if (!state_->window) {
-      error_ = "no memory for the window";
-      return ArchiveStatus::NoMemory;
-    }
-  }
+  if (!MakeWindow()) return ArchiveStatus::NoMemory;
   const MemberWindowsResult result =
       ReadMemberWindows(state_->handle, state_->options, state_->memberSize, state_->window.get(), hook);
   if (result.LibarchiveCode != 0) return Fail(result.LibarchiveCode);
+  state_->memberFinished = result.Status == ArchiveStatus::Ok;
   if (result.Status == ArchiveStatus::Limit) error_ = "the member limit or the budget ran out";
   return result.Status;
+}
+
+bool ArchiveReader::MakeWindow() {
+  if (state_->window) return true;
+  state_->window.reset(new (std::nothrow) std::uint8_t[state_->options.WindowSize]);
+  if (!state_->window) error_ = "no memory for the window";
+  return state_->window != nullptr;
+}
+
+ArchiveStatus ArchiveReader::SkipUnreadMember() {
+  const bool unfinished = !state_->firstPending && !state_->memberFinished;
+  state_->memberRead = true;
+  state_->memberFinished = true;
+  // Encrypted data cannot be decoded; libarchive steps over it on its own.
+  if (!unfinished || !HasBytes(state_->memberType, state_->memberSize) || !SkipDecodes(state_->handle) ||
+      archive_entry_is_data_encrypted(state_->entry)) {
+    return ArchiveStatus::Ok;
+  }
+  if (!MakeWindow()) return ArchiveStatus::NoMemory;
+  ZipOutputBudget* budget = state_->options.Budget;
+  for (;;) {
+    const la_ssize_t got = archive_read_data(state_->handle, state_->window.get(), state_->options.WindowSize);
+    if (got == 0) return ArchiveStatus::Ok;
+    if (got == ARCHIVE_WARN) continue;
+    if (got < 0) return Fail(static_cast<int>(got));
+    const auto count = static_cast<std::uint64_t>(got);
+    if (budget != nullptr && budget->Take(count) < count) {
+      error_ = "the budget ran out on the way to the next member";
+      return ArchiveStatus::Limit;
+    }
+  }
 }
 
 ArchiveStatus ArchiveReader::ReadMember(ZipWindowHook& hook) {

@@ -10,6 +10,7 @@
 // here ever uses one as a path.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,10 +44,21 @@ struct ArchiveMember {
   std::string LinkTarget;  // of a symbolic or hard link
 };
 
+// Which container formats are tried. The ZIP reader of formats/zip reads ZIP
+// archives; libarchive's ZIP support serves only to decode the members whose
+// methods that reader does not know, so a file the ZIP reader refused is not
+// read a second, laxer way.
+enum class ArchiveFormats : std::uint8_t { AllButZip, ZipOnly };
+
 struct ArchiveReadOptions {
   std::uint64_t MemberLimit = kZipMemberLimit;  // decoded bytes at which a member is cut
   std::size_t WindowSize = kZipWindowSize;      // decoded bytes handed out at a time
   ZipOutputBudget* Budget = nullptr;            // shared with the file's other archives
+  ArchiveFormats Formats = ArchiveFormats::AllButZip;
+  // Asked before every block of the container is read: false ends the work
+  // there (Stopped), so that a stop is heard while libarchive decodes its way
+  // past members, not only while a member is handed out.
+  std::function<bool()> KeepReading;
 };
 
 class ArchiveReader {
@@ -68,7 +80,11 @@ class ArchiveReader {
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
   // Moves to the next member (the first one after Open) and describes it.
-  // Ok, End, or the status that ends the walk.
+  // Ok, End, or the status that ends the walk. In a compressed stream (a
+  // compressed tar, a solid 7z or RAR, a cab folder) the way to the next
+  // header runs through the unread rest of the current member, which must be
+  // decoded: those bytes are paid from the budget like any others, so a
+  // member declared at gigabytes costs the file its budget, not minutes.
   ArchiveStatus Next(ArchiveMember& member);
 
   // Hands the current member's bytes to `hook` in windows (see ZipWindow; a
@@ -89,6 +105,10 @@ class ArchiveReader {
   explicit ArchiveReader(std::unique_ptr<State> state);
   ArchiveStatus Fail(int code);
   ArchiveStatus Deliver(ZipWindowHook& hook);
+  // Decodes what is left of the current member when the next header lies
+  // behind it in a compressed stream (see Next).
+  ArchiveStatus SkipUnreadMember();
+  bool MakeWindow();
 
   std::unique_ptr<State> state_;
   std::string error_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <span>
+#include <utility>
 
 #include <archive.h>
 #include <stdio.h>
@@ -14,8 +15,9 @@ namespace {
 constexpr std::size_t kBlockSize = 65536;
 }
 
-ArchiveSource::ArchiveSource(int fd, std::uint64_t fileSize, ZipOutputBudget* budget)
-    : fd_(fd), size_(fileSize), budget_(budget), block_(kBlockSize) {}
+ArchiveSource::ArchiveSource(int fd, std::uint64_t fileSize, ZipOutputBudget* budget,
+                             std::function<bool()> keepReading)
+    : fd_(fd), size_(fileSize), budget_(budget), block_(kBlockSize), keepReading_(std::move(keepReading)) {}
 
 void ArchiveSource::Attach(archive* a) {
   archive_read_set_callback_data(a, this);
@@ -33,6 +35,10 @@ void ArchiveSource::Attach(archive* a) {
 long long ArchiveSource::Read(archive*, void* self, const void** buffer) {
   auto& source = *static_cast<ArchiveSource*>(self);
   *buffer = source.block_.data();
+  if (source.stopped_ || (source.keepReading_ && !source.keepReading_())) {
+    source.stopped_ = true;
+    return ARCHIVE_FATAL;
+  }
   if (source.pos_ >= source.size_) {
     source.reachedEnd_ = true;
     return 0;

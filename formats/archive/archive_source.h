@@ -5,6 +5,7 @@
 // the reader that the end was the budget's, not the file's.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "formats/zip/zip_budget.h"
@@ -15,7 +16,9 @@ namespace kv {
 
 class ArchiveSource {
  public:
-  ArchiveSource(int fd, std::uint64_t fileSize, ZipOutputBudget* budget);
+  // `keepReading` (may be empty) is asked before each block; false ends the
+  // container there as an error, and Stopped() tells the reader why.
+  ArchiveSource(int fd, std::uint64_t fileSize, ZipOutputBudget* budget, std::function<bool()> keepReading);
 
   // Installs the callbacks on `a` (before archive_read_open1).
   void Attach(archive* a);
@@ -23,6 +26,7 @@ class ArchiveSource {
   void Rewind() { pos_ = 0; reachedEnd_ = false; }
 
   bool Limited() const { return limited_; }
+  bool Stopped() const { return stopped_; }
   bool ReachedEnd() const { return reachedEnd_; }
 
  private:
@@ -35,8 +39,10 @@ class ArchiveSource {
   ZipOutputBudget* budget_;
   std::uint64_t pos_ = 0;
   bool limited_ = false;
+  bool stopped_ = false;
   bool reachedEnd_ = false;
   std::vector<unsigned char> block_;
+  std::function<bool()> keepReading_;
 };
 
 }  // namespace kv

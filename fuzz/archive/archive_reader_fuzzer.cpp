@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the container reader, walks every member and reads
-// it under small limits. Besides the sanitizers' findings it stops on any
+// it under small limits (or, for some inputs, passes members over unread, so
+// that the way to the next header is decoded too; or reads it as a ZIP
+// archive's other methods are read). Besides the sanitizers' findings it stops on any
 // broken promise of the reader: windows out of order or too large, output
 // past the limits, EndMember not called exactly once.
 
@@ -36,11 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.MemberLimit = kMemberLimit;
   options.WindowSize = kWindowSize;
   options.Budget = &budget;
+  // The input's length picks the way through it, so every input keeps all its bytes.
+  if (size % 4 == 1) options.Formats = kv::ArchiveFormats::ZipOnly;
+  const bool skipEveryOther = size % 4 >= 2;
   auto opened = kv::ArchiveReader::Open(fd, "fuzz.gz", options);
   std::uint64_t spent = 0;
   if (opened.Reader) {
     kv::ArchiveMember member;
+    std::uint64_t index = 0;
     while (opened.Reader->Next(member) == kv::ArchiveStatus::Ok) {
+      if (skipEveryOther && index++ % 2 == 0) continue;
       kv::fuzz::CheckingWindowHook hook(kWindowSize);
       const kv::ArchiveStatus status = opened.Reader->ReadMember(hook);
       Require(hook.Ends() == 1);
@@ -48,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (status != kv::ArchiveStatus::Ok && status != kv::ArchiveStatus::Limit && status != kv::ArchiveStatus::Stopped)
         Require(!opened.Reader->Error().empty());
       spent += hook.Delivered();
-      Require(spent + budget.Remaining() == kBudget);
+      // Members passed over in a compressed stream are paid for too.
+      Require(spent + budget.Remaining() <= kBudget);
     }
   } else {
     Require(!opened.Error.empty());

@@ -53,6 +53,10 @@ ReasonWords WordsOf(NotScannedReason reason) {
       return {msg::kNotScannedNestedTooDeep, "not scanned: it is nested in more than {} archives"};
     case R::DatabaseNotLoaded:
       return {msg::kNotScannedDatabaseNotLoaded, "not scanned: the signature database could not be loaded"};
+    case R::CannotDecode:
+      return {msg::kNotScannedCannotDecode, "not scanned: its format or compression cannot be read"};
+    case R::DamagedArchive:
+      return {msg::kNotScannedDamagedArchive, "not scanned to its end: the archive is damaged"};
   }
   return {msg::kNotScannedCannotOpen, "not scanned"};
 }

@@ -25,7 +25,7 @@ enum class NotScannedReason : std::uint8_t {
   DamagedData,         // a member whose compressed data broke off or is bad
   NoMemory,            // a member the decoder found no memory for
   FileBudget,          // the work one top-level file may cost was spent here
-  UnsupportedMethod,   // a compression method other than stored and deflated
+  UnsupportedMethod,   // a ZIP compression method that nothing here decodes
   Encrypted,           // an encrypted member
   HeaderMismatch,      // a local header whose method or name is not the directory's
   CountMismatch,       // an end record whose count is not the directory's
@@ -33,6 +33,8 @@ enum class NotScannedReason : std::uint8_t {
   DamagedDirectory,    // a central directory that breaks off before its end
   NestedTooDeep,       // an archive inside more archives than are opened
   DatabaseNotLoaded,   // the signature database would not load for an entry
+  CannotDecode,        // a container format or method libarchive cannot decode
+  DamagedArchive,      // a container that breaks off or is damaged before its end
 };
 
 // The English words of a reason, for standard error and for a scan that has

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "scan/filescan/container_names.h"
+
 namespace kv {
 
 namespace {
@@ -42,6 +44,7 @@ FileKind KindOfPattern(std::string_view pattern) {
 
 std::optional<FileKind> KindByExtension(std::string_view name, const ExtensionPatternList& patterns,
                                         bool checkArchives) {
+  if (checkArchives && IsContainerName(name)) return FileKind::Archive;
   const Extension extension = ExtensionOf(name);
   for (const std::string& pattern : patterns) {
     const FileKind kind = KindOfPattern(pattern);

@@ -2,41 +2,25 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <limits>
 #include <utility>
 
+#include "formats/archive/container_magic.h"
+#include "formats/zip/zip_writing_hook.h"
 #include "scan/filescan/display_names.h"
+#include "scan/filescan/file_scanner_parts.h"
 #include "scan/filescan/temporary_file.h"
 #include "scan/filescan/zip_scanning_hook.h"
 #include "scan/macro/document_check.h"
-#include "formats/zip/zip_writing_hook.h"
 
 namespace kv {
 
-namespace {
+using namespace file_scanner_parts;
 
-constexpr std::uint32_t kInfectedFileFlags = ReportFlags::rfInfectedFile | ReportFlags::EngineColumn;
-constexpr std::uint32_t kInfectedArchiveFlags = ReportFlags::rfInfectedArchive | ReportFlags::EngineColumn;
-constexpr std::uint32_t kInfectedMemberFlags = ReportFlags::rfInfectedMember | ReportFlags::EngineColumn;
+namespace {
 
 // "P" and "K" at offsets 30 and 31 of a program: the file holds a ZIP archive
 // (a self-extracting program), scanned again as one.
 constexpr std::uint16_t kArchiveMarkPK = 'P' | ('K' << 8);
-
-constexpr std::uint16_t kMethodStored = 0;
-constexpr std::uint16_t kMethodDeflated = 8;
-
-// A limit as the user reads it.
-std::string SizeText(std::uint64_t bytes) {
-  constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
-  if (bytes % kMebibyte == 0) return std::to_string(bytes / kMebibyte) + " MiB";
-  return std::to_string(bytes) + " bytes";
-}
-
-std::uint32_t ClampedSize(std::uint64_t size) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
-}
 
 // Gives the top-level file its budget for the length of its scan; nested calls
 // (and the rescan of a program as an archive) share the one already there.
@@ -68,32 +52,6 @@ class TopLevelBudget {
   std::uint64_t total_;
   std::uint64_t& decodedBytes_;
   bool owner_ = false;
-};
-
-// Counts an archive as being walked while it is open.
-class OpenArchive {
- public:
-  explicit OpenArchive(std::uint32_t& count) : count_(count) { ++count_; }
-  ~OpenArchive() { --count_; }
-  OpenArchive(const OpenArchive&) = delete;
-  OpenArchive& operator=(const OpenArchive&) = delete;
-
- private:
-  std::uint32_t& count_;
-};
-
-// Cuts the member short once a stop is asked for, so that a stop does not wait
-// for a member of hundreds of megabytes to be decoded to its end; the member is
-// then passed over like any other that was cut.
-class StoppableHook : public ZipWindowHook {
- public:
-  StoppableHook(ZipWindowHook& hook, const bool& stopRequested) : hook_(hook), stopRequested_(stopRequested) {}
-  bool FlushWindow(const ZipWindow& window) override { return !stopRequested_ && hook_.FlushWindow(window); }
-  bool EndMember() override { return hook_.EndMember(); }
-
- private:
-  ZipWindowHook& hook_;
-  const bool& stopRequested_;
 };
 
 }  // namespace
@@ -184,7 +142,12 @@ bool FileScanner::ScanPlainFile(const Source& source, const std::string& display
   }
   const ImportedVerdict imported = CheckWholeFile(fd, size, displayName);
   const bool found = ReportPlainFinding(displayName, imported, kInfectedFileFlags);
-  const bool holdsArchive = window.ArchiveMark == kArchiveMarkPK;
+  // With "scan all files" a file is an archive by its first bytes too,
+  // whatever its name says.
+  const bool holdsArchive =
+      window.ArchiveMark == kArchiveMarkPK ||
+      (mayHoldArchive && context_.options.AllFiles && context_.options.CheckArchives &&
+       ReadContainerMagic(fd).Magic != ContainerMagic::None);
   file.Close();
   window.File = nullptr;
 
@@ -198,101 +161,62 @@ bool FileScanner::ScanPlainFile(const Source& source, const std::string& display
 }
 
 bool FileScanner::ScanArchive(const Source& source, const std::string& displayName, bool scannedAsPlain) {
-  OpenedFile opened = source.Open();
-  if (!opened.Ok()) {
-    SayCannotOpen(displayName, opened.Error);
-    return false;
+  ContainerSniff sniff;
+  {
+    const OpenedFile opened = source.Open();
+    if (!opened.Ok()) {
+      SayCannotOpen(displayName, opened.Error);
+      return false;
+    }
+    sniff = ReadContainerMagic(opened.File.Get());
   }
-  ZipEntry entry;
-  entry.MemberLimit = limits_.MemberLimit;
-  entry.Budget = budget_;
-  entry.Pump = [this] { context_.callbacks.PumpEvents(); };
-  entry.Progress = context_.callbacks.ArchiveProgress;
-  ZipOpen(std::move(opened), entry);
-  if (entry.Status != ZipStatus::Ok) {
-    // Named like an archive but none (or too broken to be walked): its bytes
-    // are scanned all the same, so a renamed program is no hiding place. A
-    // program whose "PK" mark brought it here was scanned as one already.
-    if (scannedAsPlain) return false;
-    kind_ = FileKind::Plain;
-    return ScanPlainFile(source, displayName, false);
+  if (sniff.Magic == ContainerMagic::Unopened) {
+    SayNotScanned(context_, displayName, NotScannedReason::CannotDecode, std::string(sniff.Format));
+    return ScanAsNoArchive(source, displayName, scannedAsPlain);
   }
+  // A file that starts like another container is one, even when it also
+  // holds a ZIP end record at its end (an ISO image with a ZIP as its last
+  // file); anything else may be a ZIP archive behind a program.
+  if (sniff.Magic != ContainerMagic::Other) {
+    if (const std::optional<bool> found = ScanZipArchive(source, displayName, scannedAsPlain)) return *found;
+  }
+  if (const std::optional<bool> found = ScanContainer(source, displayName, scannedAsPlain)) return *found;
+  return ScanAsNoArchive(source, displayName, scannedAsPlain);
+}
+
+bool FileScanner::ScanAsNoArchive(const Source& source, const std::string& displayName, bool scannedAsPlain) {
+  // Named like an archive but none (or too broken to be walked): its bytes
+  // are scanned all the same, so a renamed program is no hiding place. A
+  // program whose first bytes brought it here was scanned as one already.
+  if (scannedAsPlain) return false;
+  kind_ = FileKind::Plain;
+  return ScanPlainFile(source, displayName, false);
+}
+
+bool FileScanner::ImportedDecidesArchive(int fd, std::uint64_t size, const std::string& displayName, bool& found) {
   // The archive as a whole file first: a hash that names it (a dropper
   // known by its hash) decides without a walk, and so does the allow-list.
-  // A program whose "PK" mark brought it here was checked as one already.
-  if (!scannedAsPlain) {
-    const ImportedVerdict imported = CheckWholeFile(entry.Archive.Get(), entry.ArchiveSize, displayName);
-    if (imported.allowed) return false;
-    if (!imported.name.empty()) {
-      Report(displayName, imported.name, kInfectedFileFlags);
-      ++context_.counters.InfectedFound;
-      return true;
-    }
-  }
-  ++context_.counters.ArchivesOpened;
-  const OpenArchive open(openArchives_);
-  SetMatchWindow(context_.engine.window, kZipWindowSize, nullptr);
-
-  bool archiveReported = false;
-  bool found = false;
-  std::uint64_t members = 0;
-  while (entry.Status == ZipStatus::Ok && !context_.options.StopRequested) {
-    if (members == limits_.MaxMembers) {
-      SayNotScanned(context_, displayName, NotScannedReason::TooManyMembers, std::to_string(limits_.MaxMembers));
-      break;
-    }
-    if (budget_->Spent() || !budget_->TakeVisit()) {
-      SayBudgetSpent(NestedDisplayName(displayName, MemberName(entry.Name)));
-      break;
-    }
-    ++members;
-    if (ScanMember(entry, displayName, archiveReported)) found = true;
-    ZipNext(entry);
-  }
-  SetMatchWindow(context_.engine.window, kFileWindowSize, context_.engineBuffer.data());
-  SayWalkEnd(entry, displayName);
-  ZipClose(entry);
-  return found;
+  const ImportedVerdict imported = CheckWholeFile(fd, size, displayName);
+  found = false;
+  if (imported.allowed) return true;
+  if (imported.name.empty()) return false;
+  Report(displayName, imported.name, kInfectedFileFlags);
+  ++context_.counters.InfectedFound;
+  found = true;
+  return true;
 }
 
-void FileScanner::SayWalkEnd(const ZipEntry& entry, const std::string& displayName) {
-  // A walk that a stop or the budget ended is no sign of damage.
-  if (context_.options.StopRequested || budget_->Spent()) return;
-  if (entry.Status == ZipStatus::BadArchive) {
-    SayNotScanned(context_, displayName, NotScannedReason::DamagedDirectory);
-  } else if (entry.Status == ZipStatus::NoMoreMembers && !ZipCountAgrees(entry)) {
-    SayNotScanned(context_, displayName, NotScannedReason::CountMismatch,
-                  std::to_string(entry.PromisedMembers) + " / " + std::to_string(entry.MembersVisited));
-  }
-}
-
-bool FileScanner::ScanMember(ZipEntry& entry, const std::string& displayName, bool& archiveReported) {
-  const std::string memberName = MemberName(entry.Name);
-  // Checked before the name is judged: a reader that trusts the central
-  // directory would see another name, or decode another way.
-  if (!ZipHeadersAgree(entry)) {
-    SayNotScanned(context_, NestedDisplayName(displayName, MemberName(entry.CentralName)),
-                  NotScannedReason::HeaderMismatch);
-    return false;
-  }
-  if (!ClassifyExtension(memberName)) return false;
-  if ((entry.Central.Flags | entry.Local.Flags) & kZipFlagEncrypted) {
-    SayNotScanned(context_, NestedDisplayName(displayName, memberName), NotScannedReason::Encrypted);
-    return false;
-  }
-  const std::uint16_t method = entry.Local.Method;
-  if (method != kMethodStored && method != kMethodDeflated) {
-    SayNotScanned(context_, NestedDisplayName(displayName, memberName), NotScannedReason::UnsupportedMethod,
-                  std::to_string(method));
-    return false;
-  }
-  if (kind_ == FileKind::Plain) return DecodeIntoMatcher(entry, memberName, displayName, archiveReported);
-  ExtractAndScan(entry, memberName, displayName, archiveReported);
-  // What the nested scan found is the nested archive's, not this archive's.
+bool FileScanner::ScanMemberBytes(MemberBytes& bytes, bool sizeKnown, const std::string& memberName,
+                                  const std::string& displayName, bool& archiveReported) {
+  // The matcher's tail window is the one where a member reaches its declared
+  // size; a member that declares none is copied out and scanned as a file.
+  if (kind_ == FileKind::Plain && sizeKnown) return DecodeIntoMatcher(bytes, memberName, displayName, archiveReported);
+  ExtractAndScan(bytes, memberName, displayName, archiveReported);
+  // What the nested scan found is the nested file's, not this archive's.
   return false;
 }
 
-void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName, const std::string& displayName,
+void FileScanner::ExtractAndScan(MemberBytes& bytes, const std::string& memberName, const std::string& displayName,
                                  bool& archiveReported) {
   const std::string nestedName = NestedDisplayName(displayName, memberName);
   // Checked before the copy is made, so a member that will not be opened costs
@@ -311,7 +235,7 @@ void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName,
   context_.callbacks.Status("Extracting " + memberName);
   ZipWritingHook writer(copy.Fd());
   StoppableHook hook(writer, context_.options.StopRequested);
-  const ZipExtractResult result = ZipExtract(entry, hook);
+  const MemberDecoded decoded = bytes.Decode(hook);
   const std::error_code closeError = copy.Close();
   if (const std::error_code error = writer.Error() ? writer.Error() : closeError) {
     SayNotScanned(context_, nestedName, NotScannedReason::CopyNotWritten, error.message());
@@ -320,29 +244,32 @@ void FileScanner::ExtractAndScan(ZipEntry& entry, const std::string& memberName,
   // A copy cut short by a limit or by damaged data is scanned for what it
   // holds, as a member decoded into the matcher keeps its hits; one a stop
   // cut short, or an empty one, is not.
-  const bool worthScanning = result != ZipExtractResult::Stopped && result != ZipExtractResult::NoInput &&
-                             result != ZipExtractResult::NoBuffer && !budget_->Spent();
+  const bool worthScanning = decoded.Outcome != MemberOutcome::Stopped && hook.Decoded() && !budget_->Spent();
   if (worthScanning && ScanFile(copy.Path(), nestedName) && !archiveReported) {
     Report(topLevelPath_, "", kInfectedArchiveFlags);
     archiveReported = true;
   }
-  SayCutShort(result, nestedName);
+  SayCutShort(decoded, nestedName);
 }
 
-bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberName, const std::string& displayName,
+bool FileScanner::DecodeIntoMatcher(MemberBytes& bytes, const std::string& memberName, const std::string& displayName,
                                     bool& archiveReported) {
   context_.callbacks.Status("Inflating " + memberName);
-  ++context_.counters.FilesScanned;
   ScanEngine& engine = context_.engine;
   engine.hits.Clear();
   std::optional<ImportedStreamCheck> importedCheck;
-  if (context_.imported) importedCheck.emplace(*context_.imported, entry.Sizes.UncompressedSize, ImportedBuffers());
+  if (context_.imported) importedCheck.emplace(*context_.imported, bytes.DeclaredSize, ImportedBuffers());
   ZipScanningHook matcher(engine, importedCheck ? &*importedCheck : nullptr);
   StoppableHook hook(matcher, context_.options.StopRequested);
-  const ZipExtractResult result = ZipExtract(entry, hook);
+  const MemberDecoded decoded = bytes.Decode(hook);
+  // A member whose data could not be decoded at all was not scanned.
+  const bool undecodable = decoded.Outcome == MemberOutcome::Encrypted ||
+                           decoded.Outcome == MemberOutcome::UnsupportedMethod ||
+                           decoded.Outcome == MemberOutcome::CannotDecode;
+  if (!undecodable || hook.Decoded()) ++context_.counters.FilesScanned;
   // A member the user's stop cut short is not judged on the part decoded.
   ImportedVerdict imported;
-  if (importedCheck && result != ZipExtractResult::Stopped) imported = importedCheck->End();
+  if (importedCheck && decoded.Outcome != MemberOutcome::Stopped && !undecodable) imported = importedCheck->End();
   // A hit made before the member was cut short is a hit all the same.
   const bool worthReporting = !imported.allowed && (engine.hits.HitCount() > 0 || !imported.name.empty());
   if (worthReporting && !archiveReported) {
@@ -350,30 +277,36 @@ bool FileScanner::DecodeIntoMatcher(ZipEntry& entry, const std::string& memberNa
     archiveReported = true;
   }
   const bool found = ReportPlainFinding(memberName, imported, kInfectedMemberFlags);
-  SayCutShort(result, NestedDisplayName(displayName, memberName));
+  SayCutShort(decoded, NestedDisplayName(displayName, memberName));
   return found;
 }
 
-void FileScanner::SayCutShort(ZipExtractResult result, const std::string& nestedName) {
-  switch (result) {
-    case ZipExtractResult::Ok:
-    case ZipExtractResult::NoInput:  // nothing to decode: an empty member
-    case ZipExtractResult::Stopped:  // the user's stop, or a copy whose failure was said
+void FileScanner::SayCutShort(const MemberDecoded& decoded, const std::string& nestedName) {
+  switch (decoded.Outcome) {
+    case MemberOutcome::Ok:
+    case MemberOutcome::Stopped:  // the user's stop, or a copy whose failure was said
       return;
-    case ZipExtractResult::Limit:
+    case MemberOutcome::Limit:
       if (budget_->Spent()) {
         SayBudgetSpent(nestedName);
       } else {
         SayNotScanned(context_, nestedName, NotScannedReason::MemberLimit, SizeText(limits_.MemberLimit));
       }
       return;
-    case ZipExtractResult::BadData:
-    case ZipExtractResult::Truncated:
-      SayNotScanned(context_, nestedName, NotScannedReason::DamagedData);
+    case MemberOutcome::Damaged:
+      SayNotScanned(context_, nestedName, NotScannedReason::DamagedData, decoded.Particulars);
       return;
-    case ZipExtractResult::NoMemory:
-    case ZipExtractResult::NoBuffer:
+    case MemberOutcome::NoMemory:
       SayNotScanned(context_, nestedName, NotScannedReason::NoMemory);
+      return;
+    case MemberOutcome::Encrypted:
+      SayNotScanned(context_, nestedName, NotScannedReason::Encrypted);
+      return;
+    case MemberOutcome::UnsupportedMethod:
+      SayNotScanned(context_, nestedName, NotScannedReason::UnsupportedMethod, decoded.Particulars);
+      return;
+    case MemberOutcome::CannotDecode:
+      SayNotScanned(context_, nestedName, NotScannedReason::CannotDecode, decoded.Particulars);
       return;
   }
 }

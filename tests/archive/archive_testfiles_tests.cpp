@@ -53,7 +53,11 @@ TEST(ClamavTestfiles, EachFileOpensAndHoldsClamExeAsTheTableSays) {
   std::sort(files.begin(), files.end());
   std::string actual;
   for (const std::string& file : files) {
-    const ReadAllResult read = ReadAll(std::string(kTestFiles) + "/" + file);
+    // ZIP archives are the ZIP reader's; libarchive reads them only for the
+    // members of methods that reader does not decode.
+    ArchiveReadOptions options;
+    if (file.ends_with(".zip")) options.Formats = ArchiveFormats::ZipOnly;
+    const ReadAllResult read = ReadAll(std::string(kTestFiles) + "/" + file, options);
     bool holds = false;
     ArchiveStatus first = ArchiveStatus::Ok;
     for (const ReadBack& back : read.Members) {

@@ -107,8 +107,10 @@ TEST_F(ArchiveScanTest, CaptionShowsEachMemberAsItIsWorkedOn) {
   FileScanner scanner(fixture.context);
 
   Scan(scanner, path);
-  // The imploded member and the refused one pass without a caption.
-  EXPECT_EQ(captions, (std::vector<std::string>{path, "Extracting B.DOC", path + "-->B.DOC", "Inflating C.COM"}));
+  // The imploded member is tried (by libarchive, which cannot decode it
+  // either); the refused one passes without a caption.
+  EXPECT_EQ(captions, (std::vector<std::string>{path, "Inflating OLD.COM", "Extracting B.DOC", path + "-->B.DOC",
+                                                "Inflating C.COM"}));
 }
 
 // Each archive holds a member that is not scanned, or not to its end, then an
@@ -156,8 +158,13 @@ TEST_F(ArchiveScanTest, MembersThatCannotBeDecodedAreNamedAndTheWalkGoesOn) {
   const Case cases[] = {
       {"imploded (method 6)", member("A.COM", EicarBytes(), 6), kZipMemberLimit, 1,
        {{"@-->A.COM", "not scanned: compression method 6 is not supported", kNotScanned}, archive}},
-      {"bzip2 (method 12)", bzip2, kZipMemberLimit, 1,
-       {{"@-->A.COM", "not scanned: compression method 12 is not supported", kNotScanned}, archive}},
+      {"deflate64 (method 9)", member("A.COM", EicarBytes(), 9), kZipMemberLimit, 1,
+       {{"@-->A.COM", "not scanned: compression method 9 is not supported", kNotScanned}, archive}},
+      // Handed to libarchive, whose bzip2 decoder refuses what is no bzip2 data.
+      {"bzip2 (method 12) of bad data", bzip2, kZipMemberLimit, 2,
+       {{"@-->A.COM", "scanned only in part: its compressed data is damaged (bzip2 decompression failed)",
+         kNotScanned},
+        archive}},
       {"refused extension", member("A.TXT", EicarBytes(), 0), kZipMemberLimit, 1, {archive}},
       {"empty member", member("A.COM", {}, 0), kZipMemberLimit, 2, {archive}},
       {"encrypted", encrypted, kZipMemberLimit, 1,

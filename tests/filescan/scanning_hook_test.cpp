@@ -16,12 +16,6 @@ namespace {
 
 constexpr std::size_t kMemberSize = 100000;  // three full windows and a short last one
 
-Bytes FarJumpTo(std::uint32_t target) {
-  const std::uint32_t operand = target - 5;
-  return {0xEA, static_cast<std::uint8_t>(operand), static_cast<std::uint8_t>(operand >> 8),
-          static_cast<std::uint8_t>(operand >> 16), static_cast<std::uint8_t>(operand >> 24)};
-}
-
 // A DOS executable header whose entry point is `entry` (a multiple of 16 past
 // the 64-byte header) and whose image is `size` bytes.
 Bytes ExecutableHeader(std::uint32_t entry, std::uint32_t size) {

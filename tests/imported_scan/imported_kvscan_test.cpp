@@ -307,5 +307,48 @@ TEST_F(ImportedKvscan, ClamscanAndKvscanAgreeOnWhichFilesMatch) {
   EXPECT_EQ(clamFound.size(), 3u + 4u * 5u + 2u) << clamscan.out;
 }
 
+
+// The same harmless program in every wrapping of Debian's sample files,
+// scanned one file at a time with "scan all files" and a signature of our
+// own for clam.exe (its MD5). Each file is found, or named as not scanned
+// and why, or (for what is no container: packed programs, documents, mail)
+// scanned as the file it is with nothing found. The table is the test.
+TEST_F(ImportedKvscan, EachSampleFileIsFoundOrNamedAsTheTableSays) {
+  Import({.files = {{DigestType::Md5, clamExe_, "Test.Clam.Md5"}}});
+  const std::vector<std::pair<std::string, std::string>> expected = {
+#include "tests/imported_scan/sample_files_table.inc"
+  };
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(samples_)) names.push_back(item.path().filename());
+  std::sort(names.begin(), names.end());
+  std::vector<std::pair<std::string, std::string>> actual;
+  for (const std::string& name : names) {
+    test::ScratchFolder folder;
+    fs::copy_file(samples_ + name, folder / name);
+    const test::KvscanResult result = Kvscan({"--all-files", folder.Folder()});
+    // Exit status 2: nothing was found, and something was not scanned.
+    std::string outcome = result.exitCode == 1   ? "found"
+                          : result.exitCode == 0 ? "nothing found"
+                          : result.exitCode == 2 ? "nothing found"
+                                                 : "exit status " + std::to_string(result.exitCode);
+    // What was not scanned, in kvscan's words on standard error, without
+    // the reader's particulars.
+    std::istringstream errors(result.err);
+    for (std::string line; std::getline(errors, line);) {
+      const std::size_t at = line.find(": not scanned");
+      if (at == std::string::npos) continue;
+      std::string reason = line.substr(at + 2);
+      if (const std::size_t particulars = reason.find(" ("); particulars != std::string::npos) reason.resize(particulars);
+      outcome += "; " + reason;
+    }
+    actual.emplace_back(name, outcome);
+  }
+  EXPECT_EQ(actual, expected);
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    const bool same = i < expected.size() && actual[i] == expected[i];
+    EXPECT_TRUE(same) << "{\"" << actual[i].first << "\", \"" << actual[i].second << "\"},";
+  }
+}
+
 }  // namespace
 }  // namespace kv

@@ -261,12 +261,14 @@ TEST_F(KvscanTest, LogThatCannotBeWrittenStillPrintsTheWholeReport) {
 // a line on stderr, and leaves the scan no clean one: exit status 2, unless
 // something was found.
 TEST_F(KvscanTest, WhatIsNotScannedIsNamedAndIsNoCleanScan) {
-  test::ZipMemberSpec bzip2;
-  bzip2.Name = "a.com";
-  bzip2.Data = test::ToBytes("whatever");
-  bzip2.Method = 12;
-  const test::Bytes odd = test::ZipWriter().Add(bzip2).AddStored("b.txt", test::ToBytes("x")).Build();
-  const test::Bytes oddAndEicar = test::ZipWriter().Add(bzip2).AddStored("e.com", test::ToBytes(EicarText())).Build();
+  // Deflate64: neither our ZIP reader nor libarchive decodes it.
+  test::ZipMemberSpec deflate64;
+  deflate64.Name = "a.com";
+  deflate64.Data = test::ToBytes("whatever");
+  deflate64.Method = 9;
+  const test::Bytes odd = test::ZipWriter().Add(deflate64).AddStored("b.txt", test::ToBytes("x")).Build();
+  const test::Bytes oddAndEicar =
+      test::ZipWriter().Add(deflate64).AddStored("e.com", test::ToBytes(EicarText())).Build();
   const std::string oddZip = tree_.Write("odd.zip", std::string(odd.begin(), odd.end()));
   const std::string bothZip = tree_.Write("both/both.zip", std::string(oddAndEicar.begin(), oddAndEicar.end()));
   const std::string fifo = tree_.Folder() + "pipe.com";
@@ -278,10 +280,10 @@ TEST_F(KvscanTest, WhatIsNotScannedIsNamedAndIsNoCleanScan) {
     std::string err;   // on stderr
   };
   const Case cases[] = {
-      {{oddZip}, 2, oddZip + "-->a.com not scanned: compression method not supported (12)",
-       "kvscan: " + oddZip + "-->a.com: not scanned: compression method 12 is not supported\n"},
-      {{"-j", "2", tree_.Folder() + "both"}, 1, bothZip + "-->a.com not scanned: compression method not supported (12)",
-       "kvscan: " + bothZip + "-->a.com: not scanned: compression method 12 is not supported\n"},
+      {{oddZip}, 2, oddZip + "-->a.com not scanned: compression method not supported (9)",
+       "kvscan: " + oddZip + "-->a.com: not scanned: compression method 9 is not supported\n"},
+      {{"-j", "2", tree_.Folder() + "both"}, 1, bothZip + "-->a.com not scanned: compression method not supported (9)",
+       "kvscan: " + bothZip + "-->a.com: not scanned: compression method 9 is not supported\n"},
       {{fifo}, 2, fifo + " not scanned: it is not a regular file (a FIFO, socket or device)",
        "kvscan: " + fifo + ": not scanned: it is not a regular file (a FIFO, socket or device)\n"},
   };

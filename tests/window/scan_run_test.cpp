@@ -124,18 +124,18 @@ TEST_F(ScanRunTest, CommandRunReportsTheTestFileAndTheArchiveHoldingIt) {
 // window's language, and of its log.
 TEST_F(ScanRunTest, TheReportNamesAMemberThatWasNotScanned) {
   const std::string sample = folder.MakeFolder("sample");
-  ZipMemberSpec bzip2;
-  bzip2.Name = "a.com";
-  bzip2.Data = ToBytes("whatever");
-  bzip2.Method = 12;
-  const Bytes zip = ZipWriter().Add(bzip2).Build();
+  ZipMemberSpec deflate64;  // a method nothing here decodes
+  deflate64.Name = "a.com";
+  deflate64.Data = ToBytes("whatever");
+  deflate64.Method = 9;
+  const Bytes zip = ZipWriter().Add(deflate64).Build();
   folder.Write("sample/odd.zip", std::string_view(reinterpret_cast<const char*>(zip.data()), zip.size()));
   WriteResourceList({sample});
   Window();
 
   StartCommandRun();
 
-  const std::string named = sample + "odd.zip-->a.com " + Text(msg::kNotScannedUnsupportedMethod) + " (12)";
+  const std::string named = sample + "odd.zip-->a.com " + Text(msg::kNotScannedUnsupportedMethod) + " (9)";
   const std::vector<std::string> lines = ReportLines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), named), lines.end());
   EXPECT_NE(folder.Read("config/karvelon/report.log").find(named + "\r\n"), std::string::npos);
