@@ -19,6 +19,7 @@
 #include "resident/daemon/resident_daemon.h"
 #include "resident/holds/driver_socket.h"
 #include "resident/settings/resident_settings.h"
+#include "session/settings/locale_language.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     return kExitTrouble;
   }
   options.Settings = *read.Settings;
+  options.Language = kv::LanguageOfEnvironment();
   try {
     options.DefaultProgramFolder = kv::ProgramFolder();
   } catch (const std::exception&) {

@@ -213,6 +213,7 @@ std::string ResidentDaemon::Core::Start() {
     return main_.programFolder + ": tbl02.nam cannot be opened";
   }
   MessageCatalogue catalogue(main_.programFolder + kLanguageFileName);
+  catalogue.SetLanguageNumber(options_.Language);
   words_.Infected = catalogue.GetDisplayText(msg::kStatusInfected);
   words_.InfectedArchive = catalogue.GetDisplayText(msg::kStatusInfectedArchive);
   words_.AutoMacro = catalogue.GetDisplayText(msg::kStatusAutoMacro);

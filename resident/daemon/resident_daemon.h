@@ -21,6 +21,7 @@
 // every pending open through: the kernel answers for a group that is gone.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ struct ResidentOptions {
   std::string SocketPath;                       // empty: no driver socket
   std::string LogFile;                          // empty: no log file
   std::string DefaultProgramFolder;             // when the settings name none
+  std::uint16_t Language = 1;                   // of the log's status words
   // Without them every open reaches the daemon and is answered from its cache
   // (the benchmark's comparison).
   bool UseIgnoreMarks = true;
