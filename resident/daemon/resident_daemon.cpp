@@ -567,8 +567,14 @@ void ResidentDaemon::Core::RecordFindings() {
 void ResidentDaemon::Core::ServeSocket() {
   for (DriverRequest& request : socket_.Serve()) {
     switch (request.Code) {
-      case kDriverCodeHold: holds_.Hold(request.Pid, std::move(request.Pidfd)); break;
-      case kDriverCodeRelease: holds_.Release(request.Pid); break;
+      case kDriverCodeHold:
+        holds_.Hold(request.Pid, std::move(request.Pidfd));
+        static_cast<void>(SendWithoutWaiting(request.Connection.Get(), std::string(1, '\1')));
+        break;
+      case kDriverCodeRelease:
+        holds_.Release(request.Pid);
+        static_cast<void>(SendWithoutWaiting(request.Connection.Get(), std::string(1, '\1')));
+        break;
       case kDriverCodeSubscribe:
         if (subscribers_.size() < kMaxSubscribers) subscribers_.push_back(std::move(request.Connection));
         break;

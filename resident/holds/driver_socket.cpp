@@ -86,9 +86,7 @@ std::vector<DriverRequest> DriverSocket::Serve() {
     int pidfd = -1;
     length = sizeof(pidfd);
     if (::getsockopt(waiting.Connection.Get(), SOL_SOCKET, SO_PEERPIDFD, &pidfd, &length) == 0) request.Pidfd.Reset(pidfd);
-    if (request.Code == kDriverCodeSubscribe || request.Code == kDriverCodeStatus) {
-      request.Connection = std::move(waiting.Connection);
-    }
+    request.Connection = std::move(waiting.Connection);
     requests.push_back(std::move(request));
   }
   waiting_ = std::move(still);

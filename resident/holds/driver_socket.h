@@ -1,7 +1,8 @@
 #pragma once
 // The resident scanner's end of the driver link: a Unix-domain socket where
 // each connection sends one code of 4 little-endian bytes. DriverHold and
-// DriverRelease change the sender's own holds (its pid from SO_PEERCRED);
+// DriverRelease change the sender's own holds (its pid from SO_PEERCRED) and
+// are answered with one byte once in force;
 // Subscribe keeps the connection open and gets one line per finding
 // ("path<TAB>signature<TAB>pid\n"); Status gets the status text and the
 // connection is closed. Anything else closes the connection.
@@ -30,7 +31,7 @@ struct DriverRequest {
   pid_t Pid = 0;
   uid_t Uid = 0;
   Descriptor Pidfd;      // the peer's, when the kernel gives one
-  Descriptor Connection;  // for Subscribe and Status
+  Descriptor Connection;  // the answer goes here
 };
 
 class DriverSocket {
@@ -44,8 +45,6 @@ class DriverSocket {
   // Accepts what is waiting; returns the requests whose code arrived. A
   // connection that sends nothing in time is dropped.
   std::vector<DriverRequest> Serve();
-  // The earliest moment Serve must run again (for a connection still silent).
-  bool HasWaiting() const { return !waiting_.empty(); }
   std::vector<int> WaitingFds() const;
 
   ~DriverSocket();

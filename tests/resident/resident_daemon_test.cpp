@@ -128,14 +128,15 @@ TEST(ResidentDaemon, AHolderOpensWhatEveryoneElseIsDenied) {
   ResidentHarness h;
   const std::string path = h.Write("held.com", EicarText());
   ASSERT_TRUE(h.Start()) << h.Errors();
-  const DriverLink link(h.SocketPath());
+  // As the programs reach the system's scanner: after their own socket, and
+  // acknowledged, so the hold is in force when Send returns.
+  const DriverLink link(h.Root() + "nobody.sock", h.SocketPath());
   ASSERT_TRUE(link.SendHold());
-  ASSERT_TRUE(h.WaitForStatusLine("holders: 1"));
   EXPECT_EQ(OpenError(path), 0);
   EXPECT_EQ(InChild([&] { return OpenError(path) == EPERM ? 0 : 1; }, 10s), 0);
   ASSERT_TRUE(link.SendRelease());
-  ASSERT_TRUE(h.WaitForStatusLine("holders: 0"));
   EXPECT_EQ(OpenError(path), EPERM);
+  EXPECT_TRUE(h.WaitForStatusLine("holders: 0"));
 }
 
 TEST(ResidentDaemon, AHolderThatExitsWithoutReleaseLosesTheHold) {
