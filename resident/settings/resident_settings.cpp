@@ -25,7 +25,9 @@ std::vector<std::string> SplitColons(const std::string& text) {
   for (;;) {
     const std::size_t end = text.find(':', start);
     std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!part.empty()) parts.push_back(std::move(part));
+    // Blanks around a part are the writer's layout, not the name's.
+    const std::size_t first = part.find_first_not_of(" \t");
+    if (first != std::string::npos) parts.push_back(part.substr(first, part.find_last_not_of(" \t") - first + 1));
     if (end == std::string::npos) return parts;
     start = end + 1;
   }

@@ -21,7 +21,7 @@ ResidentSettingsResult Parse(const std::string& text) {
 
 TEST(ResidentSettings, EveryKeyIsRead) {
   const ResidentSettingsResult read = Parse(
-      "[Resident]\nInclude=/home:/srv/\nExclude=/home/build\nProgramFolder=/opt/kv\nTimeBudget=250\n"
+      "[Resident]\nInclude=/home : /srv/\nExclude=/home/build\nProgramFolder=/opt/kv\nTimeBudget=250\n"
       "FailMode=closed\nScanOnCloseWrite=0\nThreads=3\nAllFiles=1\nExcludeUsers=backup:1001\n"
       "ExcludePrograms=/usr/bin/rsync-link\n");
   ASSERT_TRUE(read.Settings) << read.Problem;
