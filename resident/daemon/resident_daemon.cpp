@@ -134,7 +134,13 @@ class ResidentDaemon::Core {
 
   void OnPermissionEvent(FanotifyEvent& event);
   void OnCloseWrite(FanotifyEvent& event);
+  // A verdict on the content: the ignore mark goes first, so that a write
+  // between the answer and the mark cannot leave a stale mark behind.
   void Answer(int fd, bool allow, std::uint64_t ignoreMask);
+  // A decision by name or place, which no write changes: the open goes on
+  // first, the mark after.
+  void AnswerThenIgnore(int fd, std::uint64_t ignoreMask);
+  void Ignore(int fd, std::uint64_t ignoreMask);
   bool InScope(const std::string& path) const;
   bool ExcludedProcess(pid_t pid) const;
   // Whoever calls it first for `id` answers the open.
@@ -372,14 +378,21 @@ void ResidentDaemon::Core::Scan(Worker& worker, Job& job) {
 }
 
 void ResidentDaemon::Core::Answer(int fd, bool allow, std::uint64_t ignoreMask) {
-  if (allow && ignoreMask != 0 && options_.UseIgnoreMarks) {
-    // Evictable: an ignore mark must not pin the inode in memory.
-    if (::fanotify_mark(permission_.Fd(), FAN_MARK_ADD | FAN_MARK_IGNORED_MASK | FAN_MARK_EVICTABLE, ignoreMask, fd,
-                        nullptr) != 0) {
-      static_cast<void>(permission_.IgnoreInode(fd, ignoreMask));
-    }
-  }
+  if (allow && ignoreMask != 0 && options_.UseIgnoreMarks) Ignore(fd, ignoreMask);
   static_cast<void>(permission_.Answer(fd, allow));
+}
+
+void ResidentDaemon::Core::AnswerThenIgnore(int fd, std::uint64_t ignoreMask) {
+  static_cast<void>(permission_.Answer(fd, true));
+  if (options_.UseIgnoreMarks) Ignore(fd, ignoreMask);
+}
+
+void ResidentDaemon::Core::Ignore(int fd, std::uint64_t ignoreMask) {
+  // Evictable: an ignore mark must not pin the inode in memory.
+  if (::fanotify_mark(permission_.Fd(), FAN_MARK_ADD | FAN_MARK_IGNORED_MASK | FAN_MARK_EVICTABLE, ignoreMask, fd,
+                      nullptr) != 0) {
+    static_cast<void>(permission_.IgnoreInode(fd, ignoreMask));
+  }
 }
 
 bool ResidentDaemon::Core::TakeAnswer(std::uint64_t id) {
@@ -451,14 +464,14 @@ void ResidentDaemon::Core::OnPermissionEvent(FanotifyEvent& event) {
   std::string path = PathOfDescriptor(fd);
   if (!InScope(path)) {
     counters_.Skipped++;
-    return Answer(fd, true, kPermissionMask);
+    return AnswerThenIgnore(fd, kPermissionMask);
   }
   const bool exec = (event.Mask & FAN_OPEN_EXEC_PERM) != 0;
   const std::optional<FileKind> kind = KindByExtension(BaseName(path), kCommandRunPatterns, true);
   if (!kind && !options_.Settings.AllFiles && !exec) {
     // Only opens are ignored: the same file started as a program is scanned.
     counters_.Skipped++;
-    return Answer(fd, true, FAN_OPEN_PERM);
+    return AnswerThenIgnore(fd, FAN_OPEN_PERM);
   }
   {
     std::unique_lock lock(mutex_);
@@ -683,7 +696,10 @@ int ResidentDaemon::Core::Run(int signalFd) {
       }
     }
     if (fds[3].revents & POLLIN) RecordFindings();
-    ServeSocket();
+    bool socketReady = false;
+    for (std::size_t i = 4; i < firstHolder; ++i) socketReady = socketReady || fds[i].revents != 0;
+    // A silent connection is dropped after a while: looked at on every wake.
+    if (socketReady || socket_.HasWaiting()) ServeSocket();
     for (std::size_t i = firstHolder; i < fds.size(); ++i) {
       if (fds[i].revents != 0) holds_.Ended(watched[i - firstHolder].second);
     }

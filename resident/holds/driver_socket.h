@@ -46,6 +46,7 @@ class DriverSocket {
   // connection that sends nothing in time is dropped.
   std::vector<DriverRequest> Serve();
   std::vector<int> WaitingFds() const;
+  bool HasWaiting() const { return !waiting_.empty(); }
 
   ~DriverSocket();
 
