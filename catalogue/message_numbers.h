@@ -277,6 +277,12 @@ inline constexpr MessageNumber kSignaturesNoImportedSet = 706;  // %1 the files 
 inline constexpr MessageNumber kSignaturesSetUnusable = 707;    // %1 file, %2 reason
 inline constexpr MessageNumber kSignaturesShippedUnknown = 708; // %1 program folder
 
+// The system's resident scanner (kvresident), in the window's status bar and
+// beside the installer's check box.
+inline constexpr MessageNumber kResidentRunning = 730;
+inline constexpr MessageNumber kResidentStopped = 731;       // with how to start it
+inline constexpr MessageNumber kResidentNotInstalled = 732;
+
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
     kOk, kCancel,
@@ -336,6 +342,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kMenuScanAllFiles, kHintScanAllFiles,
     kSignaturesShipped, kSignaturesImported, kSignaturesImportedSet, kSignaturesImportedFrom,
     kSignaturesNoImportedSet, kSignaturesSetUnusable, kSignaturesShippedUnknown,
+    kResidentRunning, kResidentStopped, kResidentNotInstalled,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==
