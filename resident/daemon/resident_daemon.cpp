@@ -437,8 +437,6 @@ void ResidentDaemon::Core::OnPermissionEvent(FanotifyEvent& event) {
   counters_.Opens++;
   // The daemon's own opens (copies of archive members) must never wait on itself.
   if (event.Pid == self_) return Answer(fd, true, 0);
-  struct stat status{};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return Answer(fd, true, 0);
   if (holds_.Holds(event.Pid)) {
     counters_.Held++;
     return Answer(fd, true, 0);
@@ -447,20 +445,8 @@ void ResidentDaemon::Core::OnPermissionEvent(FanotifyEvent& event) {
     counters_.Skipped++;
     return Answer(fd, true, 0);
   }
-  const FileIdentity identity = FileIdentity::Of(status);
-  if (const auto verdict = cache_.Find(identity)) {
-    counters_.Cached++;
-    Answer(fd, !verdict->Infected, kPermissionMask);
-    if (verdict->Infected) {
-      counters_.Denied++;
-      ResidentFinding finding;
-      finding.Path = PathOfDescriptor(fd);
-      finding.Signature = verdict->Signature;
-      finding.Pid = event.Pid;
-      AddFinding(std::move(finding));
-    }
-    return;
-  }
+  // What the name or the place decides costs no more than the name: most
+  // opens end here.
   std::string path = PathOfDescriptor(fd);
   if (!InScope(path)) {
     counters_.Skipped++;
@@ -472,6 +458,22 @@ void ResidentDaemon::Core::OnPermissionEvent(FanotifyEvent& event) {
     // Only opens are ignored: the same file started as a program is scanned.
     counters_.Skipped++;
     return AnswerThenIgnore(fd, FAN_OPEN_PERM);
+  }
+  struct stat status{};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return Answer(fd, true, 0);
+  const FileIdentity identity = FileIdentity::Of(status);
+  if (const auto verdict = cache_.Find(identity)) {
+    counters_.Cached++;
+    Answer(fd, !verdict->Infected, kPermissionMask);
+    if (verdict->Infected) {
+      counters_.Denied++;
+      ResidentFinding finding;
+      finding.Path = std::move(path);
+      finding.Signature = verdict->Signature;
+      finding.Pid = event.Pid;
+      AddFinding(std::move(finding));
+    }
+    return;
   }
   {
     std::unique_lock lock(mutex_);
