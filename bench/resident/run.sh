@@ -5,7 +5,8 @@
 # with --no-ignore-marks (every open answered from the daemon's own cache, as
 # a listener without in-kernel ignore marks answers); the start of python3
 # (its interpreter and library copied into the tree) 20 times with and without
-# the daemon; the daemon's peak RSS with every mark in place.
+# the daemon; the daemon's peak RSS with every mark in place; and, as the
+# floor of any listener, one that allows every open unread.
 #
 #   bench/resident/run.sh [BUILD_DIR]        (as root)
 #
@@ -22,7 +23,8 @@ fi
 . "$(dirname "$0")/../common.sh"
 kvresident=$build/karvelon/kvresident
 timer=$build/bench/resident_open_close
-require_programs "$kvresident" "$timer"
+floor=$build/bench/resident_allow_all
+require_programs "$kvresident" "$timer" "$floor"
 
 root=$(mktemp -d /tmp/kvresident-bench.XXXXXX)
 aux=$(mktemp -d /tmp/kvresident-aux.XXXXXX)
@@ -99,7 +101,7 @@ python_start() {  # ms for 20 starts
 # Warm the page cache and dentries.
 per_open all 3 >/dev/null
 
-none_skip="" none_scan="" none_all="" first_skip="" first_scan="" cached_all="" 
+floor_all="" none_skip="" none_scan="" none_all="" first_skip="" first_scan="" cached_all="" 
 flag_first_skip="" flag_first_scan="" flag_cached_all="" py_none="" py_first="" py_daemon="" peak=0
 run=0
 while [ "$run" -lt "$runs" ]; do
@@ -108,6 +110,13 @@ while [ "$run" -lt "$runs" ]; do
   none_scan="$none_scan $(per_open scanned 3)"
   none_all="$none_all $(per_open all 3)"
   py_none="$py_none $(python_start)"
+
+  # The floor: a listener that allows every open unread.
+  "$floor" "$root" > "$aux/floor-ready" &
+  daemon=$!
+  until grep -q ready "$aux/floor-ready" 2>/dev/null; do sleep 0.05; done
+  floor_all="$floor_all $(per_open all 3)"
+  kill -KILL "$daemon"; wait "$daemon" 2>/dev/null || true; daemon=""
 
   start_daemon
   first_skip="$first_skip $(per_open skipped)"
@@ -130,6 +139,7 @@ m() { echo "$1" | median; }
 cat <<REPORT
 open()+close() over 20,000 files (18,000 the filter skips, 2,000 programs it scans), ns per open, medians of $runs runs:
   no daemon:                        skipped $(m "$none_skip")  scanned $(m "$none_scan")  all $(m "$none_all")
+  a listener that allows all:       all $(m "$floor_all")
   daemon, first pass:               skipped $(m "$first_skip")  scanned $(m "$first_scan")
   daemon, cached pass:              all $(m "$cached_all")
   --no-ignore-marks, first pass:    skipped $(m "$flag_first_skip")  scanned $(m "$flag_first_scan")
