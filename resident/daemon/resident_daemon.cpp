@@ -522,10 +522,14 @@ void ResidentDaemon::Core::AnswerOverdue() {
   const auto now = Clock::now();
   std::vector<Pending> overdue;
   {
+    // Answered under the lock: the job's descriptor (which the answer names)
+    // is only closed after its worker found the answer gone, under this lock.
     const std::lock_guard lock(mutex_);
     while (!deadlines_.empty() && deadlines_.front().first <= now) {
       const auto found = pending_.find(deadlines_.front().second);
       if (found != pending_.end()) {
+        static_cast<void>(permission_.Answer(found->second.Fd, !options_.Settings.FailClosed));
+        counters_.TimedOut++;
         overdue.push_back(std::move(found->second));
         pending_.erase(found);
       }
@@ -533,10 +537,6 @@ void ResidentDaemon::Core::AnswerOverdue() {
     }
     // Answered ones leave their deadline behind; drop those at the front.
     while (!deadlines_.empty() && !pending_.contains(deadlines_.front().second)) deadlines_.pop_front();
-  }
-  for (const Pending& late : overdue) {
-    Answer(late.Fd, !options_.Settings.FailClosed, 0);
-    counters_.TimedOut++;
   }
   for (const Pending& late : overdue) {
     Say(LOG_WARNING, late.Path + ": not scanned within the time budget: open " +
@@ -730,15 +730,13 @@ void ResidentDaemon::Core::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   // Every open still waiting goes through before anything else stops.
-  std::vector<Pending> waiting;
   {
     const std::lock_guard lock(mutex_);
-    for (auto& [id, pending] : pending_) waiting.push_back(pending);
+    if (permission_.IsOpen()) {
+      for (const auto& [id, pending] : pending_) static_cast<void>(permission_.Answer(pending.Fd, true));
+    }
     pending_.clear();
     deadlines_.clear();
-  }
-  if (permission_.IsOpen()) {
-    for (const Pending& pending : waiting) static_cast<void>(permission_.Answer(pending.Fd, true));
   }
   StopWorkers();
   {
