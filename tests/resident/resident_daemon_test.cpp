@@ -80,8 +80,16 @@ TEST(ResidentDaemon, InfectedOpensAreDeniedAndCleanOnesOpen) {
     EXPECT_NE(h.Log().find(h.Root() + "eicar.com"), std::string::npos) << h.Log();
     EXPECT_NE(h.Log().find("EICAR"), std::string::npos);
     EXPECT_TRUE(h.WaitForStatusLine("timed out: 0"));
+    // Each infected file was opened twice, each time denied.
+    int exitStatus = -1;
+    const std::string status = h.StatusCommand(exitStatus);
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_NE(status.find("marked: " + h.Root().substr(0, h.Root().size() - 1) + "\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("denied: " + std::string(allFiles ? "6" : "4") + "\n"), std::string::npos) << status;
     h.Kill(SIGTERM);
     EXPECT_EQ(h.WaitForExit(20s), 0) << h.Errors();
+    h.StatusCommand(exitStatus);
+    EXPECT_EQ(exitStatus, 3) << "a daemon that ended is not said to run";
   }
 }
 

@@ -144,6 +144,36 @@ void ResidentHarness::Kill(int signal) const {
 std::string ResidentHarness::Errors() const { return Exists(aux_ / "stderr") ? ReadFile(aux_ / "stderr") : ""; }
 std::string ResidentHarness::Log() const { return Exists(LogPath()) ? ReadFile(LogPath()) : ""; }
 
+std::string ResidentHarness::StatusCommand(int& exitStatus) const {
+  int pipeFds[2];
+  exitStatus = -1;
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+  std::string program = ProgramPath();
+  std::string flag = "--status";
+  std::string socketFlag = "--socket";
+  std::string socket = SocketPath();
+  char* argv[] = {program.data(), flag.data(), socketFlag.data(), socket.data(), nullptr};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipeFds[1], 1);
+    ::execv(program.c_str(), argv);
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  std::string output;
+  char buffer[4096];
+  pollfd wait{pipeFds[0], POLLIN, 0};
+  while (::poll(&wait, 1, 10000) == 1) {
+    const ssize_t got = ::read(pipeFds[0], buffer, sizeof(buffer));
+    if (got <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) exitStatus = WEXITSTATUS(status);
+  return output;
+}
+
 std::string ResidentHarness::Status() const {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

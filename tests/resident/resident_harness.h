@@ -51,6 +51,10 @@ class ResidentHarness {
   std::string Errors() const;
   std::string Log() const;
 
+  // `kvresident --status` against this daemon's socket: its output, and its
+  // exit status in `exitStatus`.
+  std::string StatusCommand(int& exitStatus) const;
+
   // The daemon's status text (empty when it does not answer).
   std::string Status() const;
   // Polls the status until `wanted` is a line of it, within `bound`.
