@@ -61,6 +61,10 @@ ResidentHarness::~ResidentHarness() {
   }
   if (watchdog_.joinable()) watchdog_.join();
   if (readyPipe_ >= 0) ::close(readyPipe_);
+  // The daemon runs under the sanitizers too: what they say is a failure.
+  const std::string errors = Errors();
+  EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
   ::umount2(mountPoint_.c_str(), MNT_DETACH);
 }
 
