@@ -14,7 +14,7 @@ std::string SubscriberLine(const ResidentFinding& finding) {
 std::string RecordFinding(const ResidentFinding& finding, const std::string& logFile, const StatusWords& words) {
   const char* what = finding.Kind == ResidentFinding::When::Denied       ? "open denied"
                      : finding.Kind == ResidentFinding::When::Background ? "found after a write"
-                                                                         : "open allowed unscanned";
+                                                                         : "found after its open was let through";
   SendJournalEntry(finding.Kind == ResidentFinding::When::Allowed ? LOG_NOTICE : LOG_WARNING,
                    OneLine(finding.Path + ": " + (finding.Signature.empty() ? "" : finding.Signature + ": ") + what),
                    {{"KARVELON_PATH", finding.Path},
