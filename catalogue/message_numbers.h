@@ -281,6 +281,12 @@ inline constexpr MessageNumber kSignaturesShippedUnknown = 708; // %1 program fo
 inline constexpr MessageNumber kNotScannedCannotDecode = 710;
 inline constexpr MessageNumber kNotScannedDamagedArchive = 711;
 
+// The system's resident scanner (kvresident), in the window's status bar and
+// beside the installer's check box.
+inline constexpr MessageNumber kResidentRunning = 730;
+inline constexpr MessageNumber kResidentStopped = 731;       // with how to start it
+inline constexpr MessageNumber kResidentNotInstalled = 732;
+
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
     kOk, kCancel,
@@ -341,6 +347,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSignaturesShipped, kSignaturesImported, kSignaturesImportedSet, kSignaturesImportedFrom,
     kSignaturesNoImportedSet, kSignaturesSetUnusable, kSignaturesShippedUnknown,
     kNotScannedCannotDecode, kNotScannedDamagedArchive,
+    kResidentRunning, kResidentStopped, kResidentNotInstalled,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

@@ -2,7 +2,7 @@
 
 # The layers in dependency order (scripts/check-layers.sh holds the same list).
 # The programs' folders sit on top of all of them.
-set(KV_LAYERS platform catalogue engine formats imported report scan session actions update setup controls ui)
+set(KV_LAYERS platform catalogue engine formats imported report scan session actions resident update setup controls ui)
 set(KV_PROGRAM_FOLDERS app cli tools)
 
 # kv_layer_view(out): an include folder for the code of the calling folder that

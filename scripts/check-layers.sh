@@ -8,7 +8,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-ORDER="platform catalogue engine formats imported report scan session actions update setup controls ui app|cli|tools"
+ORDER="platform catalogue engine formats imported report scan session actions resident update setup controls ui app|cli|tools"
 
 rank() {
   r=0

@@ -14,7 +14,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
   libsodium-dev libssl-dev python3-pyftpdlib desktop-file-utils lintian libisal-dev
   dbus-daemon libarchive-dev p7zip-full cpio genisoimage gcab lz4 ncompress
   zstd bzip2 xz-utils libarchive-tools
-  clamav clamav-testfiles"
+  clamav clamav-testfiles
+  libsystemd-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,5 +1,6 @@
 #include "platform/driverlink/driver_link.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,6 +12,12 @@
 
 namespace kv {
 
+namespace {
+
+constexpr int kAcknowledgementWaitMs = 1000;
+
+}  // namespace
+
 std::string DriverLink::DefaultSocketPath() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const std::string folder = (runtime && *runtime) ? runtime : "/tmp";
@@ -18,10 +25,15 @@ std::string DriverLink::DefaultSocketPath() {
 }
 
 bool DriverLink::Send(std::uint32_t code) const {
+  if (SendTo(socketPath_, code, false)) return true;
+  return !fallbackPath_.empty() && SendTo(fallbackPath_, code, true);
+}
+
+bool DriverLink::SendTo(const std::string& socketPath, std::uint32_t code, bool awaitAcknowledgement) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (socketPath_.empty() || socketPath_.size() >= sizeof(address.sun_path)) return false;
-  std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+  if (socketPath.empty() || socketPath.size() >= sizeof(address.sun_path)) return false;
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
 
   // Non-blocking, so a resident scanner that stopped accepting cannot stall a scan.
   const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -40,6 +52,15 @@ bool DriverLink::Send(std::uint32_t code) const {
                                       static_cast<unsigned char>(code >> 16),
                                       static_cast<unsigned char>(code >> 24)};
       sent = ::send(fd, bytes, sizeof(bytes), MSG_NOSIGNAL | MSG_DONTWAIT) == sizeof(bytes);
+    }
+    if (sent && awaitAcknowledgement) {
+      // The system's scanner says when the hold is in force, so the work that
+      // follows (opening an infected file to move it) is never refused for a
+      // hold still on its way. A scanner that does not answer in time is not
+      // waited for longer.
+      pollfd wait{fd, POLLIN, 0};
+      unsigned char acknowledged = 0;
+      if (::poll(&wait, 1, kAcknowledgementWaitMs) == 1) static_cast<void>(::recv(fd, &acknowledged, 1, MSG_DONTWAIT));
     }
   }
   return sent;

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/driverlink/driver_link.h"
+#include "platform/driverlink/resident_state.h"
 
 namespace kv {
 namespace {
@@ -54,6 +56,33 @@ TEST(DriverLinkTest, SendsHoldAndReleaseOnFreshConnections) {
 TEST(DriverLinkTest, NobodyListeningIsNotAnError) {
   EXPECT_FALSE(DriverLink("/nonexistent/karvelon-driver.sock").SendHold());
   EXPECT_FALSE(DriverLink(std::string(200, 'x')).SendHold());
+}
+
+TEST(DriverLinkTest, TheFallbackGetsTheCodeWhenTheFirstSocketTakesNothing) {
+  const fs::path folder = fs::temp_directory_path() / ("kvdrv-fallback-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  FakeResidentScanner system((folder / "system.sock").string());
+  const DriverLink link((folder / "missing.sock").string(), (folder / "system.sock").string());
+  // The stand-in never acknowledges: the link waits a moment, then goes on.
+  EXPECT_TRUE(link.SendHold());
+  EXPECT_EQ(system.Receive(), (std::vector<unsigned char>{1, 0, 0, 0}));
+  fs::remove_all(folder);
+}
+
+TEST(ResidentStateTest, ARootListenerRunsAnInstalledUnitIsStoppedElseNotInstalled) {
+  const fs::path folder = fs::temp_directory_path() / ("kvdrv-state-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string socket = (folder / "driver.sock").string();
+  const std::string unit = (folder / "karvelon-resident.service").string();
+  EXPECT_EQ(SystemResidentState(socket, {unit}), ResidentState::NotInstalled);
+  { std::ofstream(unit) << "[Unit]\n"; }
+  EXPECT_EQ(SystemResidentState(socket, {(folder / "other").string(), unit}), ResidentState::Stopped);
+  {
+    FakeResidentScanner listener(socket);
+    // Only root's listener is the system's scanner.
+    EXPECT_EQ(SystemResidentState(socket, {}), ::geteuid() == 0 ? ResidentState::Running : ResidentState::NotInstalled);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@
 #include "ui/mainwindow/window_texts.h"
 #include "ui/qttranslations/qt_translations.h"
 #include "ui/reportdrawing/report_drawing.h"
+#include "ui/residentwatch/resident_watch.h"
 #include "update/key/update_key.h"
 #include "update/supportfile/support_file.h"
 
@@ -105,6 +106,9 @@ struct MainWindowSetup {
   // The D-Bus address of the desktop's notification service; empty: the
   // session bus.
   std::string NotificationBus;
+  // The system's resident scanner, whose findings the window shows as they
+  // come; empty: none is watched.
+  std::string ResidentSocket;
 
   static MainWindowSetup ForThisProgram();
 };
@@ -239,6 +243,9 @@ class TMain : public QMainWindow, private ScanRunHost {
   void ReadStatusWords();
   void LoadPictures();
   void AddTrayIcon();
+  // Subscribes to the system's resident scanner (main_window_resident.cpp).
+  void WatchResidentScanner();
+  void ShowResidentState(ResidentState state);
   void ApplicationActivate();
   Settings CurrentSettings() const;
   // Tells what was wrong with a list's file at start; true when the file
@@ -355,6 +362,8 @@ class TMain : public QMainWindow, private ScanRunHost {
   QAction* controllasottocartelle1_ = nullptr;
   QAction* contents1_ = nullptr;
   QAction* about1_ = nullptr;
+
+  ResidentWatch* residentWatch_ = nullptr;
 
   // Notification area.
   QSystemTrayIcon* trayIcon_ = nullptr;

@@ -82,6 +82,7 @@ MainWindowSetup MainWindowSetup::ForThisProgram() {
   MainWindowSetup setup;
   setup.Where = DefaultSettingsLocation();
   setup.TempFolder = kv::TempFolder();
+  setup.ResidentSocket = DriverLink::kSystemSocketPath;
   return setup;
 }
 

@@ -86,6 +86,7 @@ void TMain::FormCreate() {
 
   About1Click();
   AddTrayIcon();
+  WatchResidentScanner();
   // The archive progress is drawn in Status2 (SetUpScanCallbacks); no
   // download folder is watched yet.
   std::optional<ListFileProblem> resourceListProblem;

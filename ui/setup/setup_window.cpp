@@ -1,6 +1,7 @@
 #include "ui/setup/setup_window.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QTextEdit>
 #include <limits>
 
+#include "platform/driverlink/resident_state.h"
 #include "catalogue/message_numbers.h"
 #include "controls/imagelistbox/directory_list_box.h"
 #include "controls/stepbar/step_bar.h"
@@ -96,6 +98,13 @@ void TSetupForm::FormShow() {
     else
       static_cast<QPushButton*>(object)->setText(text);
   }
+  // A per-user installation cannot install the system's resident scanner:
+  // the check box tells whether the package's one runs, and how to start it.
+  const ResidentState resident = SystemResidentState();
+  const MessageNumber residentText = resident == ResidentState::Running   ? msg::kResidentRunning
+                                     : resident == ResidentState::Stopped ? msg::kResidentStopped
+                                                                          : msg::kResidentNotInstalled;
+  vxd_->setToolTip(QString::fromStdString(catalogue_.GetDisplayText(residentText)));
   memo1_->clear();
   for (MessageNumber number = msg::kSetupInfoFirst; number <= msg::kSetupInfoLast; ++number) {
     memo1_->append(QString::fromStdString(catalogue_.GetDisplayText(number)));
