@@ -277,6 +277,11 @@ inline constexpr MessageNumber kSignaturesNoImportedSet = 706;  // %1 the files 
 inline constexpr MessageNumber kSignaturesSetUnusable = 707;    // %1 file, %2 reason
 inline constexpr MessageNumber kSignaturesShippedUnknown = 708; // %1 program folder
 
+// Paths named when the window is started, and the upgrade before a scheduled scan.
+inline constexpr MessageNumber kNotScannedNoSuchEntry = 770;    // report line of a path that is not there
+inline constexpr MessageNumber kScheduleUpdateFirst = 771;      // the scheduler dialog's check box
+inline constexpr MessageNumber kHintScheduleUpdateFirst = 772;  // its hint
+
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
     kOk, kCancel,
@@ -336,6 +341,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kMenuScanAllFiles, kHintScanAllFiles,
     kSignaturesShipped, kSignaturesImported, kSignaturesImportedSet, kSignaturesImportedFrom,
     kSignaturesNoImportedSet, kSignaturesSetUnusable, kSignaturesShippedUnknown,
+    kNotScannedNoSuchEntry, kScheduleUpdateFirst, kHintScheduleUpdateFirst,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

@@ -12,7 +12,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
   clang libclang-rt-14-dev zip unzip python3 poppler-utils
   libsodium-dev libssl-dev python3-pyftpdlib desktop-file-utils lintian libisal-dev
   dbus-daemon libarchive-dev p7zip-full cpio genisoimage gcab lz4 ncompress
-  clamav clamav-testfiles"
+  clamav clamav-testfiles
+  libxml2-dev appstream"
 
 missing=""
 for p in $PACKAGES; do

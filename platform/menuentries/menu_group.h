@@ -39,6 +39,11 @@ struct MenuItem {
   std::string Program;        // the program file it starts, an absolute path
   std::string WorkingFolder;  // the folder it starts in
   std::string Icon;           // the picture file shown beside the title, an absolute path; empty: none
+  // Not empty: the program takes files and folders after "--" (the file
+  // managers' "Open with" offers it for every file and folder), and the entry
+  // has an action of this title that opens the selected ones.
+  std::string FilesActionTitle;
+  std::string MimeTypes;      // with FilesActionTitle: the types, each ending with ";"
 };
 
 class MenuGroup {

@@ -53,6 +53,7 @@ ReasonWords WordsOf(NotScannedReason reason) {
       return {msg::kNotScannedNestedTooDeep, "not scanned: it is nested in more than {} archives"};
     case R::DatabaseNotLoaded:
       return {msg::kNotScannedDatabaseNotLoaded, "not scanned: the signature database could not be loaded"};
+    case R::NoSuchEntry: return {msg::kNotScannedNoSuchEntry, "not scanned: there is no such file or folder"};
   }
   return {msg::kNotScannedCannotOpen, "not scanned"};
 }

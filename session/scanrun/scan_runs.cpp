@@ -156,8 +156,9 @@ bool ScanRuns::CommandRun(const std::vector<std::string>& entries, std::optional
   return true;
 }
 
-bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
-                          const ScanRunSettings& settings) {
+bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index, const ScanRunSettings& settings,
+                          RequestOrigin origin) {
+  const RunKind kind = origin == RequestOrigin::NamedPaths ? RunKind::NamedPaths : RunKind::Request;
   // The senders never post during a run; a request that slips in while the
   // driver lets messages through would otherwise start a run inside a run.
   if (options_.ScanRunning) return false;
@@ -188,13 +189,13 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
     host_.ShowReportPage();
     StartReport();
   }
-  WriteHeader(RunKind::Request);
+  WriteHeader(kind);
   if (!pendingFrom_) pendingFrom_ = runFirstLine_;
 
   std::size_t first = 0;
   std::size_t last = 0;
   if (entries.empty()) {
-    WriteEmptyList(RunKind::Request);
+    WriteEmptyList(kind);
   } else {
     if (index < 0) {
       last = entries.size() - 1;
@@ -209,7 +210,12 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
   // run, as they close a command run.
   if (!entries.empty() && last > first) WriteGrandTotals();
 
-  if (totals_.InfectedFound > 0) Ask(RunKind::Request);
+  // The user asked for this one and may look for it in the log at once; the
+  // unattended runs' lines wait for the window to close or the report to fill.
+  if (kind == RunKind::NamedPaths) {
+    if (const WriteStatus saved = LogPending(settings); !saved.Ok()) host_.LogNotWritten(saved);
+  }
+  if (totals_.InfectedFound > 0) Ask(kind);
   host_.SetStopCommandEnabled(false);
   host_.SetTimerRunning(true);
   return true;
@@ -228,7 +234,7 @@ std::string ScanRuns::FirstInfectedOfRun() const {
 void ScanRuns::Ask(RunKind kind) {
   if (kind == RunKind::Request) host_.RequestRunFoundViruses(totals_.InfectedFound, FirstInfectedOfRun());
   if (!host_.AskToOpenReport()) return;
-  if (kind == RunKind::Request) host_.ShowMainWindow();
+  if (kind != RunKind::Command) host_.ShowMainWindow();
   host_.OpenOrRaiseEnlargedReport(runFirstLine_);
 }
 

@@ -191,6 +191,27 @@ TEST_F(ScanRunsTest, RequestFindingsNameTheFirstInfectedFileOfTheirOwnRun) {
   EXPECT_EQ(found, (std::vector<std::string>{"found 2 /bad1/x.zip", "found 4 /bad2/x.zip"}));
 }
 
+TEST_F(ScanRunsTest, ANamedPathsRunIsTheUsersOwn) {
+  // Paths named at start: no schedule in the header, no desktop notice of
+  // the findings, and its lines reach the log at its end, after an
+  // unattended run's that waited there.
+  const fs::path log = fs::temp_directory_path() / ("kvrun-" + std::to_string(::getpid()) + "-named.log");
+  fs::remove(log);
+  ScanRunSettings settings;
+  settings.SaveReport = true;
+  settings.LogFileName = log.string();
+  runs_.RequestRun({"/a"}, -1, settings);
+  EXPECT_FALSE(fs::exists(log));
+  host_.events.clear();
+  const std::size_t before = report_.size();
+  runs_.RequestRun({"/bad", "/b"}, -1, settings, ScanRuns::RequestOrigin::NamedPaths);
+  EXPECT_EQ(Lines()[before + 4], "");
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"timer off", "ask", "show", "enlarge", "timer on"}));
+  EXPECT_EQ(ReadLogLines(log.string()).Lines.size(), report_.size());
+  EXPECT_FALSE(runs_.PendingFrom().has_value());
+  fs::remove(log);
+}
+
 TEST_F(ScanRunsTest, RequestEntryNamingAFileIsScannedAsAFile) {
   const fs::path file = fs::temp_directory_path() / ("kvrun-" + std::to_string(::getpid()) + ".com");
   std::ofstream(file) << "x";
