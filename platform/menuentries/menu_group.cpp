@@ -119,14 +119,13 @@ WriteStatus MenuGroup::Create() {
   return WriteFile(MenuFile(), MenuText());
 }
 
-WriteStatus MenuGroup::AddItem(const MenuItem& item) {
+WriteStatus MenuGroup::AddItem(const MenuItem& item, const std::optional<OpensFiles>& opens) {
   const std::string base = std::string(kPrefix) + slug_ + "-" + DesktopSlug(item.Title);
   std::string id = base + ".desktop";
   for (int n = 2; std::find(desktopIds_.begin(), desktopIds_.end(), id) != desktopIds_.end(); ++n)
     id = base + "-" + std::to_string(n) + ".desktop";
 
-  const bool opensFiles = !item.FilesActionTitle.empty();
-  const std::string exec = opensFiles ? ExecValue({item.Program, "--"}) + " %F" : ExecValue({item.Program});
+  const std::string exec = opens ? ExecValue({item.Program, "--"}) + " %F" : ExecValue({item.Program});
   std::string entry =
       "[Desktop Entry]\n"
       "Type=Application\n"
@@ -137,12 +136,12 @@ WriteStatus MenuGroup::AddItem(const MenuItem& item) {
       (item.Icon.empty() ? std::string() : "Icon=" + EscapeDesktopValue(item.Icon) + "\n") +
       "Terminal=false\n"
       "Categories=System;Security;\n";
-  if (opensFiles) {
-    entry += "MimeType=" + item.MimeTypes + "\n"
+  if (opens) {
+    entry += "MimeType=" + opens->MimeTypes + "\n"
              "Actions=scan;\n"
              "\n"
              "[Desktop Action scan]\n"
-             "Name=" + EscapeDesktopValue(item.FilesActionTitle) + "\n"
+             "Name=" + EscapeDesktopValue(opens->ActionTitle) + "\n"
              "Exec=" + exec + "\n";
   }
   const std::string file = locations_.Applications + id;

@@ -39,11 +39,14 @@ struct MenuItem {
   std::string Program;        // the program file it starts, an absolute path
   std::string WorkingFolder;  // the folder it starts in
   std::string Icon;           // the picture file shown beside the title, an absolute path; empty: none
-  // Not empty: the program takes files and folders after "--" (the file
-  // managers' "Open with" offers it for every file and folder), and the entry
-  // has an action of this title that opens the selected ones.
-  std::string FilesActionTitle;
-  std::string MimeTypes;      // with FilesActionTitle: the types, each ending with ";"
+};
+
+// An entry whose program takes files and folders after "--": the file
+// managers' "Open with" offers it for these types, and the entry has an
+// action of this title that opens the selected ones.
+struct OpensFiles {
+  std::string ActionTitle;
+  std::string MimeTypes;  // each ending with ";"
 };
 
 class MenuGroup {
@@ -56,7 +59,7 @@ class MenuGroup {
 
   // Writes the entry's .desktop file, then the menu file again with every
   // entry added so far.
-  WriteStatus AddItem(const MenuItem& item);
+  WriteStatus AddItem(const MenuItem& item, const std::optional<OpensFiles>& opens = std::nullopt);
 
   std::string DirectoryFile() const;
   std::string MenuFile() const;

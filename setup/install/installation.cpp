@@ -188,12 +188,9 @@ void Installation::AddMenuEntries(const std::string& destination, const PackageS
   (void)group.Create();
   const std::string icon = destination + std::string(kMenuIcon);
   for (const PackageItem& item : script.Items) {
-    MenuItem entry{item.Title, destination + item.FileName, destination, icon, {}, {}};
-    if (item.FileName == kInstalledProgram) {
-      entry.FilesActionTitle = kScanActionTitle;
-      entry.MimeTypes = kScannedMimeTypes;
-    }
-    (void)group.AddItem(entry);
+    std::optional<OpensFiles> opens;
+    if (item.FileName == kInstalledProgram) opens = OpensFiles{std::string(kScanActionTitle), std::string(kScannedMimeTypes)};
+    (void)group.AddItem({item.Title, destination + item.FileName, destination, icon}, opens);
   }
   (void)WriteFileManagerEntries(services_.FileManagers, destination + std::string(kInstalledProgram), icon);
 }

@@ -2,6 +2,7 @@
 // window it starts, or handed to the window that already runs. The starts
 // are the real program, as a file manager would run it.
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -87,7 +88,9 @@ TEST_F(NamedPathsTest, ALaterStartHandsItsPathsToTheRunningWindowAndEnds) {
   QDeadlineTimer deadline(kWait);
   while (questions == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_EQ(questions, 1);
-  if (later.state() != QProcess::NotRunning) EXPECT_TRUE(later.waitForFinished(kWait));
+  if (later.state() != QProcess::NotRunning) {
+    EXPECT_TRUE(later.waitForFinished(kWait));
+  }
   EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
 
