@@ -33,7 +33,7 @@ enum class NotScannedReason : std::uint8_t {
   DamagedDirectory,    // a central directory that breaks off before its end
   NestedTooDeep,       // an archive inside more archives than are opened
   DatabaseNotLoaded,   // the signature database would not load for an entry
-  NoSuchEntry,         // an entry named to the scan that is not there at all
+  NoSuchEntry,         // a path named when the window started that is not there at all
 };
 
 // The English words of a reason, for standard error and for a scan that has

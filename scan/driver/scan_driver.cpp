@@ -1,9 +1,6 @@
 #include "scan/driver/scan_driver.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 
 #include <optional>
 
@@ -103,13 +100,6 @@ void ScanDriver::TakeImportedSet() {
 }
 
 void ScanDriver::ScanEntry(const std::string& path) {
-  // An entry the user named (on the command line, in a list) that is not
-  // there is said so: within a folder a file that went is no news, but here
-  // silence would read as a clean scan of it.
-  if (struct stat st {}; ::stat(WithoutTrailingSlash(path).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-    SayNotScanned(context_, WithoutTrailingSlash(path), NotScannedReason::NoSuchEntry);
-    return;
-  }
   context_.resource = path.ends_with('/') ? path : path.substr(0, path.rfind('/') + 1);
   if (!path.ends_with('/')) {
     ++context_.counters.FilesSeen;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "catalogue/message_numbers.h"
+#include "scan/context/not_scanned.h"
 #include "session/datetime/format_date_time.h"
 
 namespace kv {
@@ -75,6 +76,16 @@ void ScanRuns::ScanEntry(const std::string& entry) {
   // in the report, and a summary of zeros would read as a clean entry.
   if (!counters.DatabaseNotLoaded) WriteSummary(counters);
   totals_ += counters;
+}
+
+void ScanRuns::NameMissingEntry(const std::string& entry) {
+  report_.AddReportEntry("", "", 0);
+  report_.AddReportEntry(message_(msg::kReportChecking) + " " + entry, "", 0);
+  report_.AddReportEntry("", "", 0);
+  std::string reason = message_(ReasonMessage(NotScannedReason::NoSuchEntry));
+  if (reason.empty()) reason = EnglishReason(NotScannedReason::NoSuchEntry);
+  report_.AddReportEntry(entry, reason, ReportFlags::rfNotScanned | ReportFlags::EngineColumn);
+  report_.AddReportEntry("", "", 0);
 }
 
 void ScanRuns::AddSummaryLine(MessageNumber message, std::uint32_t count, ReportStrip strip, int frame) {
@@ -203,7 +214,13 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index, co
       first = last = static_cast<std::size_t>(index);
     }
     for (std::size_t i = first; i <= last && i < entries.size() && !options_.StopRequested; ++i) {
-      ScanEntry(AsRequestEntry(entries[i]));
+      // A path the user named that is not there is said so; a list's entry
+      // that is not there (a drive not plugged in) is passed over, as ever.
+      std::error_code error;
+      if (kind == RunKind::NamedPaths && !std::filesystem::exists(entries[i], error) && !error)
+        NameMissingEntry(entries[i]);
+      else
+        ScanEntry(AsRequestEntry(entries[i]));
     }
   }
   // Over several entries (the schedule's whole list) the totals close the

@@ -108,6 +108,8 @@ class ScanRuns {
   void WriteHeader(RunKind kind);
   void WriteEmptyList(RunKind kind);
   void ScanEntry(const std::string& entry);
+  // The title of `entry` and a line that it is not there, in place of its scan.
+  void NameMissingEntry(const std::string& entry);
   void WriteSummary(const ScanCounters& counters);
   void WriteGrandTotals();
   void Ask(RunKind kind);

@@ -204,12 +204,29 @@ TEST_F(ScanRunsTest, ANamedPathsRunIsTheUsersOwn) {
   EXPECT_FALSE(fs::exists(log));
   host_.events.clear();
   const std::size_t before = report_.size();
-  runs_.RequestRun({"/bad", "/b"}, -1, settings, ScanRuns::RequestOrigin::NamedPaths);
+  const fs::path bad = fs::temp_directory_path() / ("kvrun-" + std::to_string(::getpid()) + "-bad");
+  fs::create_directory(bad);
+  scanned_.clear();
+  runs_.RequestRun({bad.string(), "/"}, -1, settings, ScanRuns::RequestOrigin::NamedPaths);
+  fs::remove(bad);
+  EXPECT_EQ(scanned_.size(), 2u);
   EXPECT_EQ(Lines()[before + 4], "");
   EXPECT_EQ(host_.events, (std::vector<std::string>{"timer off", "ask", "show", "enlarge", "timer on"}));
   EXPECT_EQ(ReadLogLines(log.string()).Lines.size(), report_.size());
   EXPECT_FALSE(runs_.PendingFrom().has_value());
   fs::remove(log);
+}
+
+TEST_F(ScanRunsTest, OnlyANamedPathThatIsNotThereIsNamedInsteadOfScanned) {
+  const std::string gone = "/nowhere-" + std::to_string(::getpid()) + "/gone.com";
+  runs_.RequestRun({gone}, -1, {}, ScanRuns::RequestOrigin::NamedPaths);
+  EXPECT_TRUE(scanned_.empty());
+  EXPECT_EQ(Body(), (std::vector<std::string>{"", "M189 " + gone, "", gone + " M770", ""}));
+
+  // A list's entry that is not there (a drive not plugged in) goes to the scan as ever.
+  report_.ClearReport();
+  runs_.RequestRun({gone}, -1, {});
+  EXPECT_EQ(scanned_, std::vector<std::string>{gone + "/"});
 }
 
 TEST_F(ScanRunsTest, RequestEntryNamingAFileIsScannedAsAFile) {
