@@ -13,7 +13,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
   libsodium-dev libssl-dev python3-pyftpdlib desktop-file-utils lintian libisal-dev
   dbus-daemon libarchive-dev p7zip-full cpio genisoimage gcab lz4 ncompress
   clamav clamav-testfiles
-  libxml2-dev appstream"
+  libxml2-dev appstream libglib2.0-bin"
 
 missing=""
 for p in $PACKAGES; do

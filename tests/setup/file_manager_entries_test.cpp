@@ -131,7 +131,13 @@ class FileManagerEntriesTest : public testing::Test {
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"<failed>"};
+    return Recorded();
+  }
+
+  // The arguments the stand-in recorded last.
+  std::vector<std::string> Recorded() const {
     std::vector<std::string> recorded;
+    if (::access(record_.c_str(), F_OK) != 0) return recorded;
     const std::string bytes = test::ReadFile(record_);
     for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
       recorded.push_back(bytes.substr(start, end - start));
@@ -192,6 +198,26 @@ TEST_F(FileManagerEntriesTest, EachEntryStartsTheScannerWithExactlyTheSelectedFi
     }
     EXPECT_EQ(Run(entry.argv), Expected());
   }
+}
+
+TEST_F(FileManagerEntriesTest, GLibsLauncherStartsTheDesktopEntryWithTheFiles) {
+  // GLib's own reading of the entry, as Nautilus, Nemo, Caja and Thunar's
+  // "Open with" do it. GLib looks for the program without undoing "%%", so
+  // this stand-in's folder has no "%" in its name.
+  if (::access("/usr/bin/gio", X_OK) != 0) GTEST_SKIP() << "needs gio (Debian libglib2.0-bin)";
+  const std::string program = folder_.MakeFolder("Q 'A' \"$V\"") + "karvelon";
+  folder_.Write("Q 'A' \"$V\"/karvelon", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$KV_RECORD\"\n", 0755);
+  MenuGroup group(*MenuLocationsFor(nullptr, nullptr, (folder_ / "home").c_str()), "Karvelon");
+  ASSERT_TRUE(group.Create().Ok());
+  ASSERT_TRUE(group.AddItem({"Karvelon antivirus", program, "/", ""},
+                            OpensFiles{std::string(kScanActionTitle), std::string(kScannedMimeTypes)})
+                  .Ok());
+  std::vector<std::string> argv{"/usr/bin/gio", "launch", group.DesktopFiles().front()};
+  argv.insert(argv.end(), kSelected.begin(), kSelected.end());
+  ASSERT_NE(Run(argv), std::vector<std::string>{"<failed>"});
+  // gio ends once it has started the program, which may not have written yet.
+  for (int wait = 0; wait < 600 && Recorded() != Expected(); ++wait) ::usleep(100000);
+  EXPECT_EQ(Recorded(), Expected());
 }
 
 TEST_F(FileManagerEntriesTest, ThunarActionIsMergedBesideTheUsersOwn) {
