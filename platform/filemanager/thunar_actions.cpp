@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 
 namespace kv {
 
@@ -14,6 +15,9 @@ struct DocumentFree {
   void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
 using Document = std::unique_ptr<xmlDoc, DocumentFree>;
+
+// What libxml2 says of a broken file goes nowhere: the caller says it once.
+void Silent(void*, const char*, ...) {}
 
 const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
@@ -40,6 +44,28 @@ void AddChild(xmlNode* parent, const char* name, const std::string& text) {
   xmlAddChild(parent, xmlNewText(X("\n\t")));
   xmlNode* child = xmlNewChild(parent, nullptr, X(name), nullptr);
   if (!text.empty()) xmlAddChild(child, xmlNewText(X(text.c_str())));
+}
+
+// What a written file must keep: the <action> children of the root, and all
+// the text below it.
+struct Kept {
+  int Actions = 0;
+  std::string Text;
+  bool operator==(const Kept&) const = default;
+};
+
+Kept KeptOf(xmlNode* root) {
+  Kept kept{0, TextOf(root)};
+  for (xmlNode* child = root->children; child; child = child->next) kept.Actions += Named(child, "action") ? 1 : 0;
+  return kept;
+}
+
+std::optional<Kept> KeptIn(const std::string& text) {
+  Document document(xmlReadMemory(text.data(), static_cast<int>(text.size()), "uca.xml", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+  if (root == nullptr) return std::nullopt;
+  return KeptOf(root);
 }
 
 xmlNode* NewAction(const ThunarAction& action) {
@@ -73,6 +99,7 @@ std::string ShellQuote(std::string_view text) {
 }
 
 MergedThunarActions MergeThunarAction(const std::optional<std::string_view>& existing, const ThunarAction& action) {
+  xmlSetGenericErrorFunc(nullptr, Silent);
   Document document;
   if (existing) {
     if (existing->size() > INT_MAX) return {std::nullopt, "the file is too large"};
@@ -120,12 +147,17 @@ MergedThunarActions MergeThunarAction(const std::optional<std::string_view>& exi
     xmlAddChild(root, xmlNewText(X("\n")));
   }
 
+  const Kept kept = KeptOf(root);
   xmlChar* bytes = nullptr;
   int size = 0;
   xmlDocDumpFormatMemoryEnc(document.get(), &bytes, &size, "UTF-8", 0);
   if (bytes == nullptr) return {std::nullopt, "it could not be written out"};
   std::string text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
   xmlFree(bytes);
+  // What is written must hold every action and all the text: a text
+  // that could not be written out whole (libxml2 skips what it cannot
+  // encode) is never put in place of the user's file.
+  if (KeptIn(text) != kept) return {std::nullopt, "it could not be written out whole"};
   return {std::move(text), {}};
 }
 

@@ -220,6 +220,23 @@ TEST_F(FileManagerEntriesTest, GLibsLauncherStartsTheDesktopEntryWithTheFiles) {
   EXPECT_EQ(Recorded(), Expected());
 }
 
+TEST(ShippedFileManagerEntries, TheirCommandLinesStartTheInstalledScannerWithTheFiles) {
+  // The Debian package's files, as the desktop and Dolphin take them apart.
+  const std::pair<const char*, const char*> entries[] = {
+      {"io.karvelon.Karvelon.desktop", "Desktop Entry"},
+      {"io.karvelon.Karvelon.desktop", "Desktop Action scan"},
+      {"karvelon-scan.desktop", "Desktop Action scan"},
+  };
+  std::vector<std::string> expected{"/opt/karvelon/karvelon", "--"};
+  expected.insert(expected.end(), kSelected.begin(), kSelected.end());
+  for (const auto& [file, group] : entries) {
+    SCOPED_TRACE(std::string(file) + " [" + group + "]");
+    const std::string text = test::ReadFile(std::string(KV_SOURCE_DIR "/packaging/") + file);
+    EXPECT_EQ(ExecArguments(DesktopValue(text, group, "Exec"), kSelected), expected);
+    EXPECT_EQ(DesktopValue(text, "Desktop Entry", "MimeType"), kScannedMimeTypes);
+  }
+}
+
 TEST_F(FileManagerEntriesTest, ThunarActionIsMergedBesideTheUsersOwn) {
   const std::string users =
       "<action>\n\t<icon>utilities-terminal</icon>\n\t<name>Open Terminal Here</name>\n"
