@@ -46,8 +46,10 @@ dist: deps
 	cmake --preset release -DKV_DIST_DIR=$(CURDIR)/build/dist
 	cmake --build --preset release --target dist
 
-# The Debian package build/release/package/karvelon_*.deb, checked by lintian.
+# The Debian package build/release/package/karvelon_*.deb, checked by lintian, and its
+# menu entry, metainfo and systemd units by their validators.
 package: deps
 	cmake --preset release
 	cmake --build --preset release --target package
 	lintian --fail-on error build/release/package/karvelon_*.deb
+	./scripts/check-package-files.sh

@@ -287,6 +287,11 @@ inline constexpr MessageNumber kResidentRunning = 730;
 inline constexpr MessageNumber kResidentStopped = 731;       // with how to start it
 inline constexpr MessageNumber kResidentNotInstalled = 732;
 
+// Paths named when the window is started, and the upgrade before a scheduled scan.
+inline constexpr MessageNumber kNotScannedNoSuchEntry = 770;    // report line of a path that is not there
+inline constexpr MessageNumber kScheduleUpdateFirst = 771;      // the scheduler dialog's check box
+inline constexpr MessageNumber kHintScheduleUpdateFirst = 772;  // its hint
+
 // Every number above, once, in ascending order.
 inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>({
     kOk, kCancel,
@@ -348,6 +353,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSignaturesNoImportedSet, kSignaturesSetUnusable, kSignaturesShippedUnknown,
     kNotScannedCannotDecode, kNotScannedDamagedArchive,
     kResidentRunning, kResidentStopped, kResidentNotInstalled,
+    kNotScannedNoSuchEntry, kScheduleUpdateFirst, kHintScheduleUpdateFirst,
 });
 
 static_assert(std::ranges::adjacent_find(kMessageNumbersInUse, std::ranges::greater_equal{}) ==

@@ -37,7 +37,7 @@ HOME="$work" /usr/bin/kvscan --language 2 "$work/eicar.com" || status=$?
 if [ "$status" -ne 1 ]; then
   fail "the installed kvscan exited with $status on the EICAR test file, not 1"
 fi
-desktop-file-validate /usr/share/applications/karvelon.desktop
+desktop-file-validate /usr/share/applications/io.karvelon.Karvelon.desktop
 echo "check-package: the installed kvscan found the EICAR test file"
 
 units=/lib/systemd/system

@@ -15,7 +15,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
   dbus-daemon libarchive-dev p7zip-full cpio genisoimage gcab lz4 ncompress
   zstd bzip2 xz-utils libarchive-tools
   clamav clamav-testfiles
-  libsystemd-dev"
+  libsystemd-dev libxml2-dev appstream libglib2.0-bin"
 
 missing=""
 for p in $PACKAGES; do

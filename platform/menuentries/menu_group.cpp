@@ -119,22 +119,31 @@ WriteStatus MenuGroup::Create() {
   return WriteFile(MenuFile(), MenuText());
 }
 
-WriteStatus MenuGroup::AddItem(const MenuItem& item) {
+WriteStatus MenuGroup::AddItem(const MenuItem& item, const std::optional<OpensFiles>& opens) {
   const std::string base = std::string(kPrefix) + slug_ + "-" + DesktopSlug(item.Title);
   std::string id = base + ".desktop";
   for (int n = 2; std::find(desktopIds_.begin(), desktopIds_.end(), id) != desktopIds_.end(); ++n)
     id = base + "-" + std::to_string(n) + ".desktop";
 
-  const std::string entry =
+  const std::string exec = opens ? ExecValue({item.Program, "--"}) + " %F" : ExecValue({item.Program});
+  std::string entry =
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Version=1.0\n"
       "Name=" + EscapeDesktopValue(item.Title) + "\n"
-      "Exec=" + ExecValue({item.Program}) + "\n"
+      "Exec=" + exec + "\n"
       "Path=" + EscapeDesktopValue(item.WorkingFolder) + "\n" +
       (item.Icon.empty() ? std::string() : "Icon=" + EscapeDesktopValue(item.Icon) + "\n") +
       "Terminal=false\n"
       "Categories=System;Security;\n";
+  if (opens) {
+    entry += "MimeType=" + opens->MimeTypes + "\n"
+             "Actions=scan;\n"
+             "\n"
+             "[Desktop Action scan]\n"
+             "Name=" + EscapeDesktopValue(opens->ActionTitle) + "\n"
+             "Exec=" + exec + "\n";
+  }
   const std::string file = locations_.Applications + id;
   if (WriteStatus status = WriteFile(file, entry); !status.Ok()) return status;
   desktopIds_.push_back(id);

@@ -41,6 +41,14 @@ struct MenuItem {
   std::string Icon;           // the picture file shown beside the title, an absolute path; empty: none
 };
 
+// An entry whose program takes files and folders after "--": the file
+// managers' "Open with" offers it for these types, and the entry has an
+// action of this title that opens the selected ones.
+struct OpensFiles {
+  std::string ActionTitle;
+  std::string MimeTypes;  // each ending with ";"
+};
+
 class MenuGroup {
  public:
   MenuGroup(MenuLocations locations, std::string name);
@@ -51,7 +59,7 @@ class MenuGroup {
 
   // Writes the entry's .desktop file, then the menu file again with every
   // entry added so far.
-  WriteStatus AddItem(const MenuItem& item);
+  WriteStatus AddItem(const MenuItem& item, const std::optional<OpensFiles>& opens = std::nullopt);
 
   std::string DirectoryFile() const;
   std::string MenuFile() const;

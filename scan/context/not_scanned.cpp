@@ -57,6 +57,7 @@ ReasonWords WordsOf(NotScannedReason reason) {
       return {msg::kNotScannedCannotDecode, "not scanned: its format or compression cannot be read"};
     case R::DamagedArchive:
       return {msg::kNotScannedDamagedArchive, "not scanned to its end: the archive is damaged"};
+    case R::NoSuchEntry: return {msg::kNotScannedNoSuchEntry, "not scanned: there is no such file or folder"};
   }
   return {msg::kNotScannedCannotOpen, "not scanned"};
 }

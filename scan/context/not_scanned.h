@@ -35,6 +35,7 @@ enum class NotScannedReason : std::uint8_t {
   DatabaseNotLoaded,   // the signature database would not load for an entry
   CannotDecode,        // a container format or method libarchive cannot decode
   DamagedArchive,      // a container that breaks off or is damaged before its end
+  NoSuchEntry,         // a path named when the window started that is not there at all
 };
 
 // The English words of a reason, for standard error and for a scan that has

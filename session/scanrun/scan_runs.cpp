@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "catalogue/message_numbers.h"
+#include "scan/context/not_scanned.h"
 #include "session/datetime/format_date_time.h"
 
 namespace kv {
@@ -75,6 +76,16 @@ void ScanRuns::ScanEntry(const std::string& entry) {
   // in the report, and a summary of zeros would read as a clean entry.
   if (!counters.DatabaseNotLoaded) WriteSummary(counters);
   totals_ += counters;
+}
+
+void ScanRuns::NameMissingEntry(const std::string& entry) {
+  report_.AddReportEntry("", "", 0);
+  report_.AddReportEntry(message_(msg::kReportChecking) + " " + entry, "", 0);
+  report_.AddReportEntry("", "", 0);
+  std::string reason = message_(ReasonMessage(NotScannedReason::NoSuchEntry));
+  if (reason.empty()) reason = EnglishReason(NotScannedReason::NoSuchEntry);
+  report_.AddReportEntry(entry, reason, ReportFlags::rfNotScanned | ReportFlags::EngineColumn);
+  report_.AddReportEntry("", "", 0);
 }
 
 void ScanRuns::AddSummaryLine(MessageNumber message, std::uint32_t count, ReportStrip strip, int frame) {
@@ -156,8 +167,9 @@ bool ScanRuns::CommandRun(const std::vector<std::string>& entries, std::optional
   return true;
 }
 
-bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
-                          const ScanRunSettings& settings) {
+bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index, const ScanRunSettings& settings,
+                          RequestOrigin origin) {
+  const RunKind kind = origin == RequestOrigin::NamedPaths ? RunKind::NamedPaths : RunKind::Request;
   // The senders never post during a run; a request that slips in while the
   // driver lets messages through would otherwise start a run inside a run.
   if (options_.ScanRunning) return false;
@@ -188,13 +200,13 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
     host_.ShowReportPage();
     StartReport();
   }
-  WriteHeader(RunKind::Request);
+  WriteHeader(kind);
   if (!pendingFrom_) pendingFrom_ = runFirstLine_;
 
   std::size_t first = 0;
   std::size_t last = 0;
   if (entries.empty()) {
-    WriteEmptyList(RunKind::Request);
+    WriteEmptyList(kind);
   } else {
     if (index < 0) {
       last = entries.size() - 1;
@@ -202,14 +214,25 @@ bool ScanRuns::RequestRun(const std::vector<std::string>& entries, int index,
       first = last = static_cast<std::size_t>(index);
     }
     for (std::size_t i = first; i <= last && i < entries.size() && !options_.StopRequested; ++i) {
-      ScanEntry(AsRequestEntry(entries[i]));
+      // A path the user named that is not there is said so; a list's entry
+      // that is not there (a drive not plugged in) is passed over, as ever.
+      std::error_code error;
+      if (kind == RunKind::NamedPaths && !std::filesystem::exists(entries[i], error) && !error)
+        NameMissingEntry(entries[i]);
+      else
+        ScanEntry(AsRequestEntry(entries[i]));
     }
   }
   // Over several entries (the schedule's whole list) the totals close the
   // run, as they close a command run.
   if (!entries.empty() && last > first) WriteGrandTotals();
 
-  if (totals_.InfectedFound > 0) Ask(RunKind::Request);
+  // The user asked for this one and may look for it in the log at once; the
+  // unattended runs' lines wait for the window to close or the report to fill.
+  if (kind == RunKind::NamedPaths) {
+    if (const WriteStatus saved = LogPending(settings); !saved.Ok()) host_.LogNotWritten(saved);
+  }
+  if (totals_.InfectedFound > 0) Ask(kind);
   host_.SetStopCommandEnabled(false);
   host_.SetTimerRunning(true);
   return true;
@@ -228,7 +251,7 @@ std::string ScanRuns::FirstInfectedOfRun() const {
 void ScanRuns::Ask(RunKind kind) {
   if (kind == RunKind::Request) host_.RequestRunFoundViruses(totals_.InfectedFound, FirstInfectedOfRun());
   if (!host_.AskToOpenReport()) return;
-  if (kind == RunKind::Request) host_.ShowMainWindow();
+  if (kind != RunKind::Command) host_.ShowMainWindow();
   host_.OpenOrRaiseEnlargedReport(runFirstLine_);
 }
 

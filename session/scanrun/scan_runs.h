@@ -74,9 +74,15 @@ class ScanRuns {
   // click on the resource list). Returns false when a scan was already running.
   bool CommandRun(const std::vector<std::string>& entries, std::optional<std::size_t> focused,
                   const ScanRunSettings& settings);
-  // The request run of the schedule or the download folders; a negative index
-  // scans every entry.
-  bool RequestRun(const std::vector<std::string>& entries, int index, const ScanRunSettings& settings);
+  // Who asked for a request run: the schedule or internet mode's watch, which
+  // nobody may be looking at (the desktop is told of findings), or the user,
+  // who named paths when starting the program (the header names no schedule).
+  enum class RequestOrigin { Unattended, NamedPaths };
+
+  // The request run of the schedule, the download folders or named paths; a
+  // negative index scans every entry.
+  bool RequestRun(const std::vector<std::string>& entries, int index, const ScanRunSettings& settings,
+                  RequestOrigin origin = RequestOrigin::Unattended);
 
   // The request runs' lines not yet in the log go at its end, when saving is
   // on: the window calls this as it closes, and the runs themselves before
@@ -96,12 +102,14 @@ class ScanRuns {
   void SetDateFormat(std::string format) { dateFormat_ = std::move(format); }
 
  private:
-  enum class RunKind { Command, Request };
+  enum class RunKind { Command, Request, NamedPaths };
 
   void StartReport();
   void WriteHeader(RunKind kind);
   void WriteEmptyList(RunKind kind);
   void ScanEntry(const std::string& entry);
+  // The title of `entry` and a line that it is not there, in place of its scan.
+  void NameMissingEntry(const std::string& entry);
   void WriteSummary(const ScanCounters& counters);
   void WriteGrandTotals();
   void Ask(RunKind kind);

@@ -11,6 +11,7 @@ constexpr const char* kDayKey = "Day";
 constexpr const char* kMonthKey = "Month";
 constexpr const char* kHourKey = "Hour";
 constexpr const char* kMinuteKey = "Min";
+constexpr const char* kUpdateFirstKey = "Update";
 
 }  // namespace
 
@@ -21,6 +22,7 @@ void LoadScanSchedule(ScanSchedule& target, const ProfileFile& settings) {
   target.Hour = settings.ReadInteger(kSection, kHourKey, defaults.Hour);
   target.Minute = settings.ReadInteger(kSection, kMinuteKey, defaults.Minute);
   target.Fired = false;
+  target.UpdateFirst = settings.ReadBool(kSection, kUpdateFirstKey, false);
 }
 
 WriteStatus WriteScanSchedule(const ProfileFile& settings, const ScanSchedule& schedule) {
@@ -30,6 +32,8 @@ WriteStatus WriteScanSchedule(const ProfileFile& settings, const ScanSchedule& s
     WriteStatus status = settings.WriteInteger(kSection, key, value);
     if (!status.Ok()) return status;
   }
+  if (schedule.UpdateFirst || settings.Holds(kSection, kUpdateFirstKey))
+    return settings.WriteInteger(kSection, kUpdateFirstKey, schedule.UpdateFirst ? 1 : 0);
   return {};
 }
 

@@ -30,14 +30,18 @@ struct ScanSchedule {
   std::int32_t Minute = 1;  // as entered: 0 to 59
   // The scan of the current occurrence has been requested.
   bool Fired = false;
+  // The update page's upgrade runs before each scheduled scan ("Update" of
+  // section "Timer"; off when missing).
+  bool UpdateFirst = false;
 };
 
 // Reads "Day", "Month", "Hour" and "Min" of section "Timer" (defaults -1, -1,
 // 1, 1: a missing file never makes anything due) and clears Fired.
 void LoadScanSchedule(ScanSchedule& target, const ProfileFile& settings);
 
-// Writes the four keys in the order "Day", "Month", "Hour", "Min". The first
-// write that fails stops the rest and is returned.
+// Writes the four keys in the order "Day", "Month", "Hour", "Min", then
+// "Update" when it is on or already in the file (a file that never had it on
+// does not get it). The first write that fails stops the rest and is returned.
 WriteStatus WriteScanSchedule(const ProfileFile& settings, const ScanSchedule& schedule);
 
 }  // namespace kv

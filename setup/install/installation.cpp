@@ -180,11 +180,19 @@ void Installation::InstallFile(const std::string& setupFolder, const std::string
 
 // As with the menu macros of old, what the menu files do is not checked: a
 // desktop without menus still gets a working installation.
+// The scanner's entry also opens files and folders ("Open with"), and the
+// file managers get their "scan this" entries; like the menus, they are
+// written only once the installation has succeeded.
 void Installation::AddMenuEntries(const std::string& destination, const PackageScript& script) {
   MenuGroup group(services_.Menus, script.Group);
   (void)group.Create();
-  for (const PackageItem& item : script.Items)
-    (void)group.AddItem({item.Title, destination + item.FileName, destination, destination + std::string(kMenuIcon)});
+  const std::string icon = destination + std::string(kMenuIcon);
+  for (const PackageItem& item : script.Items) {
+    std::optional<OpensFiles> opens;
+    if (item.FileName == kInstalledProgram) opens = OpensFiles{std::string(kScanActionTitle), std::string(kScannedMimeTypes)};
+    (void)group.AddItem({item.Title, destination + item.FileName, destination, icon}, opens);
+  }
+  (void)WriteFileManagerEntries(services_.FileManagers, destination + std::string(kInstalledProgram), icon);
 }
 
 // The short (8.3) form of a path is the path itself here.

@@ -14,6 +14,7 @@ InstallerServices DefaultInstallerServices() {
   services.SettingsFile = SettingsFilePath();
   services.RegistryFile = DefaultRegistryFile();
   services.Menus = DefaultMenuLocations();
+  services.FileManagers = FileManagerLocationsBeside(services.Menus);
   services.FreeSpace = FreeBytesFor;
   services.Write = sys::Write;
   services.Start = StartDetached;

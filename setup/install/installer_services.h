@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/filemanager/file_manager_entries.h"
 #include "platform/menuentries/menu_group.h"
 #include "platform/process/start_detached.h"
 #include "setup/install/install_writing_hook.h"
@@ -22,6 +23,7 @@ struct InstallerServices {
   std::string SettingsFile;  // the scanner's KARVELON.INI
   std::string RegistryFile;  // the file-backed registry
   MenuLocations Menus;
+  FileManagerLocations FileManagers;  // the file managers' "scan this" entries
   FreeSpaceFunction FreeSpace;  // free bytes for a destination path
   WriteStep Write;              // writes the installed files' bytes
   StartFunction Start;          // starts the installed scanner

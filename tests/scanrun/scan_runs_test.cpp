@@ -191,6 +191,44 @@ TEST_F(ScanRunsTest, RequestFindingsNameTheFirstInfectedFileOfTheirOwnRun) {
   EXPECT_EQ(found, (std::vector<std::string>{"found 2 /bad1/x.zip", "found 4 /bad2/x.zip"}));
 }
 
+TEST_F(ScanRunsTest, ANamedPathsRunIsTheUsersOwn) {
+  // Paths named at start: no schedule in the header, no desktop notice of
+  // the findings, and its lines reach the log at its end, after an
+  // unattended run's that waited there.
+  const fs::path log = fs::temp_directory_path() / ("kvrun-" + std::to_string(::getpid()) + "-named.log");
+  fs::remove(log);
+  ScanRunSettings settings;
+  settings.SaveReport = true;
+  settings.LogFileName = log.string();
+  runs_.RequestRun({"/a"}, -1, settings);
+  EXPECT_FALSE(fs::exists(log));
+  host_.events.clear();
+  const std::size_t before = report_.size();
+  const fs::path bad = fs::temp_directory_path() / ("kvrun-" + std::to_string(::getpid()) + "-bad");
+  fs::create_directory(bad);
+  scanned_.clear();
+  runs_.RequestRun({bad.string(), "/"}, -1, settings, ScanRuns::RequestOrigin::NamedPaths);
+  fs::remove(bad);
+  EXPECT_EQ(scanned_.size(), 2u);
+  EXPECT_EQ(Lines()[before + 4], "");
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"timer off", "ask", "show", "enlarge", "timer on"}));
+  EXPECT_EQ(ReadLogLines(log.string()).Lines.size(), report_.size());
+  EXPECT_FALSE(runs_.PendingFrom().has_value());
+  fs::remove(log);
+}
+
+TEST_F(ScanRunsTest, OnlyANamedPathThatIsNotThereIsNamedInsteadOfScanned) {
+  const std::string gone = "/nowhere-" + std::to_string(::getpid()) + "/gone.com";
+  runs_.RequestRun({gone}, -1, {}, ScanRuns::RequestOrigin::NamedPaths);
+  EXPECT_TRUE(scanned_.empty());
+  EXPECT_EQ(Body(), (std::vector<std::string>{"", "M189 " + gone, "", gone + " M770", ""}));
+
+  // A list's entry that is not there (a drive not plugged in) goes to the scan as ever.
+  report_.ClearReport();
+  runs_.RequestRun({gone}, -1, {});
+  EXPECT_EQ(scanned_, std::vector<std::string>{gone + "/"});
+}
+
 TEST_F(ScanRunsTest, RequestEntryNamingAFileIsScannedAsAFile) {
   const fs::path file = fs::temp_directory_path() / ("kvrun-" + std::to_string(::getpid()) + ".com");
   std::ofstream(file) << "x";

@@ -51,6 +51,25 @@ TEST(ScanScheduleFile, WrittenScheduleReadsBackAndKeepsOtherKeys) {
   EXPECT_EQ(schedule.Minute, 0);
 }
 
+TEST(ScanScheduleFile, UpdateFirstIsWrittenOnlyOnceItWasOn) {
+  test::ScratchFolder folder;
+  const ProfileFile settings(folder / "KARVELON.INI");
+  const std::string schedule = "[Timer]\r\nDay=38\r\nMonth=12\r\nHour=10\r\nMin=30\r\n";
+  const std::pair<bool, std::string> steps[] = {
+      {false, schedule},  // never on: the file does not get the key
+      {true, schedule + "Update=1\r\n"},
+      {false, schedule + "Update=0\r\n"},  // on before: switched off in the file too
+  };
+  for (const auto& [on, stored] : steps) {
+    ScanSchedule chosen{kEveryDayItem, kEveryMonthItem, 10, 30, false, on};
+    ASSERT_TRUE(WriteScanSchedule(settings, chosen).Ok());
+    EXPECT_EQ(folder.Read("KARVELON.INI"), stored);
+    ScanSchedule read{7, 7, 7, 7, true, !on};
+    LoadScanSchedule(read, settings);
+    EXPECT_EQ(read.UpdateFirst, on);
+  }
+}
+
 TEST(ScanScheduleFile, AWriteThatFailsIsReported) {
   test::ScratchFolder folder;
   const WriteStatus status = WriteScanSchedule(ProfileFile(folder / "missing/KARVELON.INI"), {});

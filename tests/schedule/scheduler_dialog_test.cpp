@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -160,6 +161,24 @@ TEST_F(SchedulerDialogTest, OkStoresTheChoiceAndEndsWithTheOkResult) {
     EXPECT_EQ(test::ReadFile(fresh + "KARVELON.INI"), c.stored) << c.hour << ":" << c.minute;
   }
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SchedulerDialogTest, UpdateFirstIsOffAtFirstAndShowsAndStoresItsState) {
+  folder.Write("KARVELON.INI", "[Timer]\r\nDay=38\r\nMonth=12\r\nHour=10\r\nMin=30\r\n");
+  bool before = false;
+  for (const bool on : {true, false}) {
+    ScanSchedule stored;
+    LoadScanSchedule(stored, ProfileFile(folder / "KARVELON.INI"));
+    TForm2 dialog(Services());
+    dialog.Preset(stored);
+    EXPECT_EQ(dialog.UpdateFirst()->isChecked(), before);
+    EXPECT_FALSE(dialog.UpdateFirst()->text().isEmpty());
+    dialog.UpdateFirst()->setChecked(on);
+    dialog.Button2Click();
+    ASSERT_EQ(dialog.result(), kModalOk);
+    before = on;
+  }
+  EXPECT_NE(folder.Read("KARVELON.INI").find("Update=0"), std::string::npos);
 }
 
 // Nothing is stored unless both numbers convert, so the stored schedule is

@@ -99,7 +99,12 @@ TEST_F(InstallationTest, FullInstallation) {
   const std::string entry = fixture.services.Menus.Applications + "karvelon-karvelon-karvelon-antivirus.desktop";
   EXPECT_EQ(test::DesktopFileProblems(entry), "");
   EXPECT_EQ(test::DesktopFileProblems(group.DirectoryFile()), "");
-  EXPECT_NE(ReadFile(entry).find("Exec=\"" + destination + "/karvelon\"\n"), std::string::npos) << ReadFile(entry);
+  EXPECT_NE(ReadFile(entry).find("Exec=\"" + destination + "/karvelon\" \"--\" %F\n"), std::string::npos)
+      << ReadFile(entry);
+  // The file managers' entries start the installed scanner.
+  const FileManagerLocations& managers = fixture.services.FileManagers;
+  for (const std::string& file : {managers.DolphinServiceMenu, managers.ScriptFiles.front(), managers.ThunarActions})
+    EXPECT_NE(ReadFile(file).find(destination + "/karvelon"), std::string::npos) << file;
   EXPECT_NE(ReadFile(entry).find("\nIcon=" + destination + "/karvelon.png\n"), std::string::npos) << ReadFile(entry);
   EXPECT_NE(ReadFile(group.MenuFile()).find("karvelon-karvelon-karvelon-antivirus.desktop"), std::string::npos);
 

@@ -74,6 +74,7 @@ SetupFixture::SetupFixture() {
   services.SettingsFile = config + "KARVELON.INI";
   services.RegistryFile = config + "registry.ini";
   services.Menus = *MenuLocationsFor(nullptr, nullptr, home.Folder().c_str());
+  services.FileManagers = *FileManagerLocationsFor(nullptr, nullptr, home.Folder().c_str());
   services.FreeSpace = [](const std::string&) -> std::uint64_t { return 10'000'000; };
   services.Write = [](int fd, const void* data, std::size_t count) { return ::write(fd, data, count); };
   services.Start = StartDetached;

@@ -6,6 +6,7 @@
 // for it.
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -409,6 +410,46 @@ TEST_F(UpdatePageTest, AScanAskedForDuringAnUpgradeWaitsForIt) {
   const std::vector<std::string> report = ReportLines();
   EXPECT_TRUE(std::any_of(report.begin(), report.end(),
                           [](const std::string& line) { return line.find("eicar.com") != std::string::npos; }));
+}
+
+TEST_F(UpdatePageTest, TheScheduleCanUpgradeBeforeItsScan) {
+  // The upgrade comes first: its file is in the program folder by the time
+  // the scan's question asks.
+  const std::string sample = folder.MakeFolder("sample");
+  folder.Write("sample/eicar.com", EicarText());
+  WriteResourceList({sample});
+  const Release release = MakeRelease({{"README.TXT", "upgraded"}});
+  PyFtpdServer server;
+  WriteFile(server.Root() / "ztl", AsText(release.supportFile));
+  WriteFile(server.Root() / "upgrade.zip", AsText(release.archive));
+  folder.Write("config/karvelon/KARVELON.INI",
+               "[Langue]\r\nSetup=2\r\n[Update]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(server.Port()) +
+                   "\r\n[Timer]\r\nActive=1\r\nDay=38\r\nMonth=12\r\nHour=10\r\nMin=30\r\nUpdate=1\r\n");
+  clock = [] {
+    std::tm now{};
+    now.tm_year = 2026 - 1900;
+    now.tm_mon = 11;
+    now.tm_mday = 15;
+    now.tm_wday = 2;
+    now.tm_hour = 10;
+    now.tm_min = 30;
+    return now;
+  };
+  TMain& window = Window();
+  Find<QTimer>("Timer1")->stop();
+  bool upgradedFirst = false;
+  dialogs.On("Question", [&](QDialog&) {
+    upgradedFirst = fs::exists(ProgramFolder() + "README.TXT");
+    return int(QMessageBox::Cancel);
+  });
+
+  window.Timer1Timer();
+  QDeadlineTimer deadline(60000);
+  while (window.Runs().ScanRequestCount() == 0 && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(window.Runs().ScanRequestCount(), 1u);
+  EXPECT_TRUE(upgradedFirst);
+  EXPECT_EQ(MemoLines().back(), text::kUpgradeSuccess.English);
 }
 
 }  // namespace

@@ -190,10 +190,13 @@ class TMain : public QMainWindow, private ScanRunHost {
   // Returns what StartInfectedFileAction came to.
   int InfectedFileAction(int action, const QString& actionText);
 
-  // Another start of the program handed over its command line (the program
-  // runs one window per user): the window comes to the front, from the
-  // notification area too.
-  void AnotherStart(const QStringList& arguments);
+  // Another start of the program handed over the paths it was given
+  // (absolute; the program runs one window per user): the window comes to
+  // the front, from the notification area too, and scans them.
+  void AnotherStart(const QStringList& paths);
+  // Scans `paths` (absolute) as one request run, once the window is free; a
+  // path that is not there is named in the report. Nothing for no paths.
+  void ScanNamedPaths(const QStringList& paths);
 
   // The notification area.
   void MostraKarvelon1Click();

@@ -223,8 +223,20 @@ void TMain::Timer1Timer() {
   // The schedule's test and the poll of the download folders wait while the
   // window is busy: a due moment and a folder's change are taken up at a
   // later tick.
-  schedule_->Tick(now, busy_.IsBusy(),
-                  [this](int index) { PostScanRequest(*this, index, ScanRequestList::Resources); });
+  schedule_->Tick(now, busy_.IsBusy(), [this](int index) {
+    if (!schedule_->Schedule().UpdateFirst) return PostScanRequest(*this, index, ScanRequestList::Resources);
+    // The upgrade (the update page's own, with its lines on that page) runs
+    // after this tick, and the scan is asked for when it has ended, however
+    // it ended: a failed upgrade leaves the signatures in use.
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+          if (closed_) return;
+          updatePage_->ConnectBTNClick();
+          PostScanRequest(*this, index, ScanRequestList::Resources);
+        },
+        Qt::QueuedConnection);
+  });
   if (busy_.IsBusy()) return;
   if (internetPage_->ModeOn())
     internetPage_->PollDownloadFolders(

@@ -3,6 +3,7 @@
 // side of a run (buttons, pages, the timer, the question after findings).
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -67,14 +68,25 @@ void TMain::ScanRequest(const ScanRequestEvent& request) {
   // began, or by a sender that did not know) is not lost: it waits until the
   // window is free.
   if (busy_.IsBusy()) {
-    waitingRequests_.Add(request.Index(), request.List());
+    waitingRequests_.Add(request.Index(), request.List(), request.Paths());
     return;
   }
-  const std::vector<std::string> entries =
-      request.List() == ScanRequestList::Resources ? ResourceEntries() : DownloadFolderEntries();
   const BusyState::Scope run = busy_.Enter(BusyState::Work::ScanRun);
-  runs_.RequestRun(entries, request.Index(), RunSettings());
+  if (request.List() == ScanRequestList::NamedPaths) {
+    runs_.RequestRun(request.Paths(), -1, RunSettings(), ScanRuns::RequestOrigin::NamedPaths);
+  } else {
+    const std::vector<std::string> entries =
+        request.List() == ScanRequestList::Resources ? ResourceEntries() : DownloadFolderEntries();
+    runs_.RequestRun(entries, request.Index(), RunSettings());
+  }
   UpdateTrayTip();
+}
+
+void TMain::ScanNamedPaths(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  std::vector<std::string> entries;
+  for (const QString& path : paths) entries.push_back(QFile::encodeName(path).toStdString());
+  PostScanRequest(*this, std::move(entries));
 }
 
 void TMain::TakeUpWaitingRequests() {

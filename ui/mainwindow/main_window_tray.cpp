@@ -15,10 +15,9 @@ void TMain::MostraKarvelon1Click() {
   activateWindow();
 }
 
-void TMain::AnotherStart(const QStringList& /*arguments*/) {
-  // The arguments are carried whole for the paths a start may name; for now
-  // a second start only brings the one window back.
+void TMain::AnotherStart(const QStringList& paths) {
   MostraKarvelon1Click();
+  ScanNamedPaths(paths);
 }
 
 void TMain::NascondiPannello1Click() { hide(); }

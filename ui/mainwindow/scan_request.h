@@ -5,6 +5,7 @@
 // request never interrupts the work that posted it.
 
 #include <QEvent>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace kv {
 enum class ScanRequestList {
   Resources,        // imgLBox2, the schedule's list
   DownloadFolders,  // imgLBox3, internet mode's list
+  NamedPaths,       // the paths a start of the program named, carried by the request
 };
 
 class ScanRequestEvent : public QEvent {
@@ -24,17 +26,23 @@ class ScanRequestEvent : public QEvent {
 
   // `index`: the entry to scan, or a negative value for every entry.
   ScanRequestEvent(int index, ScanRequestList list) : QEvent(kType), index_(index), list_(list) {}
+  // Every one of `paths` (absolute), as one run.
+  explicit ScanRequestEvent(std::vector<std::string> paths)
+      : QEvent(kType), index_(-1), list_(ScanRequestList::NamedPaths), paths_(std::move(paths)) {}
 
   int Index() const { return index_; }
   ScanRequestList List() const { return list_; }
+  const std::vector<std::string>& Paths() const { return paths_; }
 
  private:
   int index_;
   ScanRequestList list_;
+  std::vector<std::string> paths_;
 };
 
 // Posts a request to `window`, to be handled after the events before it.
 void PostScanRequest(QObject& window, int index, ScanRequestList list);
+void PostScanRequest(QObject& window, std::vector<std::string> paths);
 
 // The requests that reached the window while it was busy, kept until it is
 // free. An equal request (same list, same entry) that is already waiting is
@@ -42,7 +50,7 @@ void PostScanRequest(QObject& window, int index, ScanRequestList list);
 // changes.
 class WaitingScanRequests {
  public:
-  void Add(int index, ScanRequestList list);
+  void Add(int index, ScanRequestList list, const std::vector<std::string>& paths = {});
   // Posts every waiting request to `window` in the order they came, and
   // forgets them.
   void PostAll(QObject& window);
@@ -50,7 +58,13 @@ class WaitingScanRequests {
   std::size_t size() const { return waiting_.size(); }
 
  private:
-  std::vector<std::pair<int, ScanRequestList>> waiting_;
+  struct Waiting {
+    int Index;
+    ScanRequestList List;
+    std::vector<std::string> Paths;
+    bool operator==(const Waiting&) const = default;
+  };
+  std::vector<Waiting> waiting_;
 };
 
 }  // namespace kv

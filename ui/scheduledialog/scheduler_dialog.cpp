@@ -1,5 +1,6 @@
 #include "ui/scheduledialog/scheduler_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,10 @@ void TForm2::CreateControls() {
   upDown2_->setGeometry(121, 144, 16, 21);
   upDown2_->SetPosition(0);
 
+  updateFirst_ = new QCheckBox(this);
+  updateFirst_->setObjectName("UpdateFirst");
+  updateFirst_->setGeometry(8, 172, 205, 21);
+
   button1_ = new QPushButton(this);
   button1_->setObjectName("Button1");
   button1_->setGeometry(24, 200, 75, 25);
@@ -117,6 +122,8 @@ void TForm2::FormCreate() {
 
   label3_->setText(Text(msg::kSchedulerHour));
   label4_->setText(Text(msg::kSchedulerMinutes));
+  updateFirst_->setText(Text(msg::kScheduleUpdateFirst));
+  updateFirst_->setToolTip(Text(msg::kHintScheduleUpdateFirst));
   button1_->setText(Text(msg::kCancel));
   button2_->setText(Text(msg::kOk));
 
@@ -135,6 +142,7 @@ void TForm2::Preset(const ScanSchedule& schedule) {
   comboBox2_->setCurrentIndex(item(schedule.Month, kMonthItems));
   edit1_->setText(QString::number(schedule.Hour));
   edit2_->setText(QString::number(schedule.Minute));
+  updateFirst_->setChecked(schedule.UpdateFirst);
 }
 
 void TForm2::ComboBox1Click() {
@@ -154,6 +162,7 @@ void TForm2::Button2Click() {
   chosen.Month = comboBox2_->currentIndex();
   chosen.Hour = *hour;
   chosen.Minute = *minute;
+  chosen.UpdateFirst = updateFirst_->isChecked();
   const WriteStatus written = WriteScanSchedule(ProfileFile(services_.SettingsFile), chosen);
   if (!written.Ok()) return ShowError(Text(msg::kFileNotWritten).toStdString() + "\n" + written.Message());
   done(kModalOk);

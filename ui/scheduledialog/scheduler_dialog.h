@@ -18,6 +18,7 @@
 #include "ui/scheduledialog/modal_result.h"
 #include "session/schedule/scan_schedule.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -66,6 +67,7 @@ class TForm2 : public QDialog {
   QLineEdit* Edit2() const { return edit2_; }
   UpDown* UpDown1() const { return upDown1_; }
   UpDown* UpDown2() const { return upDown2_; }
+  QCheckBox* UpdateFirst() const { return updateFirst_; }
   QLabel* Image1() const { return image1_; }
 
   // Escape gives the cancel result.
@@ -94,6 +96,7 @@ class TForm2 : public QDialog {
   QLineEdit* edit2_ = nullptr;
   UpDown* upDown1_ = nullptr;
   UpDown* upDown2_ = nullptr;
+  QCheckBox* updateFirst_ = nullptr;
   QPushButton* button1_ = nullptr;
   QPushButton* button2_ = nullptr;
 };
