@@ -7,6 +7,11 @@
 // another size than declared, is left to zlib's streaming from its start, so
 // what the reader reports never depends on libdeflate's judgement of bad data.
 //
+// The shared budget is charged what streaming would have taken: the decoded
+// bytes window by window, and the compressed blocks up to the one where the
+// stream ends. Only a member that the hook stops part-way is charged more
+// (all those blocks, where streaming read only some).
+//
 // The buffers are kept between the members of one archive (an archive of
 // many members costs no allocation per member) and let go when it closes, so
 // one open archive holds at most two caps' worth.

@@ -161,6 +161,33 @@ TEST_P(ZipHostileAt, CraftedMembers) {
          });
        },
        ZipExtractResult::BadData, {}},
+      // Fixed blocks with symbols the format reserves: a literal/length
+      // symbol of 286 and a distance symbol of 30. zlib refuses both;
+      // libdeflate decodes them (the first as a length of 258, the second as
+      // a distance beyond 32768), which is why its whole-member path is not
+      // the reader's default. Each member declares the size libdeflate gives
+      // it, so that the path would take it.
+      {"fixed block with the reserved literal/length symbol 286",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) {
+           m.RawData = Bytes{0x73, 0x1c, 0x03, 0x00};  // 'A', then symbol 286 with distance 1
+           m.CentralUncompressedSize = 259;
+         });
+       },
+       ZipExtractResult::BadData, {}},
+      {"fixed block with the reserved distance symbol 30",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) {
+           // 40000 stored zero bytes, then a final fixed block: length 3,
+           // distance symbol 30 with 13 extra bits, end of block.
+           Bytes stream{0x00, 0x40, 0x9c, 0xbf, 0x63};
+           stream.resize(stream.size() + 40000, 0);
+           stream.insert(stream.end(), {0x03, 0x3e, 0x00, 0x00, 0x00});
+           m.RawData = stream;
+           m.CentralUncompressedSize = 40003;
+         });
+       },
+       ZipExtractResult::BadData, {}},
       {"method that is neither stored nor deflated goes to the inflater",
        [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = ToBytes("plain bytes"); }, 12); },
        ZipExtractResult::BadData, {}},
