@@ -52,6 +52,11 @@ decoder_report=$("$decoders" "$corpus" "$runs")
 decoded=$(echo "$decoder_report" | sed -n 's/^decoded bytes: //p')
 reader_raw=$(echo "$decoder_report" | awk '/the reader.s/ { print $2 }')
 reader_name=$(echo "$decoder_report" | awk '/the reader.s/ { print $1 }')
+if [ -n "$whole" ]; then
+  # The first build's kvscan streams with zlib.
+  reader_raw=$(echo "$decoder_report" | awk '$1 == "zlib" { print $2 }')
+  reader_name=zlib
+fi
 
 echo "corpus: $corpus ($(du -sm "$corpus" | cut -f1) MB of archives, $decoded bytes decoded); medians of $runs runs"
 awk -v d="$decoded" -v fw="$floor_wall" -v fc="$floor_cpu" -v ow="$one_wall" -v oc="$one_cpu" -v op="$one_peak" \
