@@ -41,7 +41,8 @@
 // shows each file it hands over (ScanCallbacks::SetStatus), pumps while it
 // waits for results and adds them to the report, so a window that scans this
 // way stays live and its Stop is seen within a few milliseconds; the workers
-// call none of the callbacks (no ArchiveProgress either).
+// call none of the callbacks (the calling thread passes on their archive
+// progress).
 
 #include <cstddef>
 #include <functional>
