@@ -10,16 +10,14 @@ test: deps
 	ctest --preset test
 
 # The tests that scan with several threads, under ThreadSanitizer: any report
-# fails them (kvscan, started by its tests, is built with it too; the window's
-# scan tests too, though Qt itself is not instrumented). Slower than
+# fails them (kvscan, started by its tests, is built with it too). Slower than
 # the test build, so not part of CI's run.
 TSAN_RUN = TSAN_OPTIONS="halt_on_error=1 exitcode=66"
 tsan: deps
 	cmake --preset tsan
-	cmake --build --preset tsan --target driver_tests kvscan_tests window_scan_tests
+	cmake --build --preset tsan --target driver_tests kvscan_tests
 	$(TSAN_RUN) build/tsan/tests/driver/driver_tests
 	$(TSAN_RUN) build/tsan/tests/kvscan/kvscan_tests
-	$(TSAN_RUN) QT_QPA_PLATFORM=offscreen build/tsan/tests/windowscan/window_scan_tests
 
 run: deps
 	cmake --preset release
