@@ -12,6 +12,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev
   qt6-base-dev libgl-dev qt6-translations-l10n xvfb xauth x11-apps netpbm fonts-dejavu-core
   clang libclang-rt-14-dev zip unzip python3 poppler-utils
   libsodium-dev libssl-dev python3-pyftpdlib desktop-file-utils lintian libisal-dev
+  libdeflate-dev
   dbus-daemon libarchive-dev p7zip-full cpio genisoimage gcab lz4 ncompress
   zstd bzip2 xz-utils libarchive-tools
   clamav clamav-testfiles

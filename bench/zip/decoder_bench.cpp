@@ -7,11 +7,17 @@
 //   in reader  the same members through the real ZIP reader (ZipOpen,
 //              ZipExtract with a hook that only counts), files read from the
 //              page cache.
+// libdeflate (a build with KV_INFLATE=libdeflate) decodes each member whole,
+// raw into one buffer of its size and in the reader through its whole-member
+// path.
 // Each figure is decoded megabytes (10^6 bytes) per CPU second of this
 // process, the median of RUNS runs (default 5) that take turns between the
 // decoders; the wall-clock rate is shown beside it.
 //
-//   decoder_bench FOLDER [RUNS]
+//   decoder_bench FOLDER [RUNS [CAP_MIB]]
+//
+// CAP_MIB sets the whole-member path's cap (default kZipWholeMemberCap), to
+// choose it by measurement.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,9 +67,16 @@ std::vector<fs::path> Archives(const fs::path& folder) {
   return archives;
 }
 
+struct Member {
+  std::vector<std::uint8_t> Bytes;  // compressed
+  std::size_t DecodedSize = 0;
+  const std::uint8_t* data() const { return Bytes.data(); }
+  std::size_t size() const { return Bytes.size(); }
+};
+
 // The deflated members' compressed bytes, read through the reader's walk.
-std::vector<std::vector<std::uint8_t>> CompressedMembers(const std::vector<fs::path>& archives) {
-  std::vector<std::vector<std::uint8_t>> members;
+std::vector<Member> CompressedMembers(const std::vector<fs::path>& archives) {
+  std::vector<Member> members;
   for (const fs::path& path : archives) {
     kv::ZipEntry entry;
     for (kv::ZipOpen(path, entry); entry.Status == kv::ZipStatus::Ok; kv::ZipNext(entry)) {
@@ -70,13 +84,29 @@ std::vector<std::vector<std::uint8_t>> CompressedMembers(const std::vector<fs::p
       std::vector<std::uint8_t> bytes(entry.Central.CompressedSize);
       const std::size_t got = kv::ReadAt(entry.Archive.Get(), entry.DataPos, {bytes.data(), bytes.size()}).Count;
       bytes.resize(got);
-      members.push_back(std::move(bytes));
+      members.push_back({std::move(bytes), static_cast<std::size_t>(entry.Sizes.UncompressedSize)});
     }
   }
   return members;
 }
 
-std::uint64_t DecodeRaw(kv::InflaterKind kind, const std::vector<std::vector<std::uint8_t>>& members) {
+std::uint64_t DecodeWhole(const std::vector<Member>& members) {
+  const auto decoder = kv::WholeMemberDecoder::Make();
+  std::uint64_t decoded = 0;
+  for (const Member& member : members) {
+    const auto input = decoder ? decoder->Input(member.size()) : std::span<std::uint8_t>{};
+    std::copy(member.Bytes.begin(), member.Bytes.end(), input.begin());
+    if (input.size() != member.size() || !decoder->Decode(member.size(), member.DecodedSize)) {
+      std::fprintf(stderr, "decoder_bench: a member failed to decode with libdeflate\n");
+      std::exit(1);
+    }
+    decoded += decoder->Decoded().size();
+  }
+  return decoded;
+}
+
+std::uint64_t DecodeRaw(kv::InflaterKind kind, const std::vector<Member>& members) {
+  if (kind == kv::InflaterKind::Libdeflate) return DecodeWhole(members);
   static std::uint8_t window[kv::kZipWindowSize];
   std::uint64_t decoded = 0;
   for (const auto& member : members) {
@@ -109,11 +139,14 @@ class CountingHook : public kv::ZipWindowHook {
   std::uint64_t decoded = 0;
 };
 
+std::uint64_t wholeMemberCap = kv::kZipWholeMemberCap;
+
 std::uint64_t DecodeInReader(kv::InflaterKind kind, const std::vector<fs::path>& archives) {
   CountingHook hook;
   for (const fs::path& path : archives) {
     kv::ZipEntry entry;
     entry.Inflater = kind;
+    entry.WholeMemberCap = wholeMemberCap;
     for (kv::ZipOpen(path, entry); entry.Status == kv::ZipStatus::Ok; kv::ZipNext(entry)) {
       if (entry.Local.Method != 8) continue;
       if (kv::ZipExtract(entry, hook) != kv::ZipExtractResult::Ok) {
@@ -149,13 +182,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  if (argc > 3) wholeMemberCap = std::strtoull(argv[3], nullptr, 10) << 20;
   const std::vector<fs::path> archives = Archives(argv[1]);
   const auto members = CompressedMembers(archives);
   std::uint64_t packed = 0;
   for (const auto& member : members) packed += member.size();
 
   std::vector<kv::InflaterKind> kinds;
-  for (kv::InflaterKind kind : {kv::InflaterKind::Zlib, kv::InflaterKind::Isal}) {
+  for (kv::InflaterKind kind : {kv::InflaterKind::Zlib, kv::InflaterKind::Isal, kv::InflaterKind::Libdeflate}) {
     if (kv::InflaterBuilt(kind)) kinds.push_back(kind);
   }
   std::vector<Rates> raw(kinds.size());
@@ -178,15 +212,16 @@ int main(int argc, char** argv) {
   }
   std::printf("members: %zu in %zu archives, %.1f MB packed, %.1f MB decoded; median of %d runs\n", members.size(),
               archives.size(), static_cast<double>(packed) / 1e6, static_cast<double>(decoded) / 1e6, runs);
-  std::printf("%-8s %14s %14s %18s %18s %10s\n", "decoder", "raw MB/s cpu", "raw MB/s wall", "in-reader MB/s cpu",
+  std::printf("%-10s %14s %14s %18s %18s %10s\n", "decoder", "raw MB/s cpu", "raw MB/s wall", "in-reader MB/s cpu",
               "in-reader MB/s wall", "reader/raw");
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     const double rawCpu = Median(raw[k].Cpu);
     const double readerCpu = Median(inReader[k].Cpu);
-    std::printf("%-8s %14.0f %14.0f %18.0f %18.0f %10.2f%s\n", kv::InflaterName(kinds[k]), rawCpu,
+    std::printf("%-10s %14.0f %14.0f %18.0f %18.0f %10.2f%s\n", kv::InflaterName(kinds[k]), rawCpu,
                 Median(raw[k].Wall), readerCpu, Median(inReader[k].Wall), readerCpu / rawCpu,
                 kinds[k] == kv::kReaderInflater ? "   (the reader's)" : "");
   }
+  std::printf("whole-member cap: %llu MiB\n", static_cast<unsigned long long>(wholeMemberCap >> 20));
   std::printf("decoded bytes: %llu\n", static_cast<unsigned long long>(decoded));
   return 0;
 }

@@ -3,7 +3,8 @@
 // 32768-byte history). One interface, one small file per library behind it:
 // zlib always, Intel's ISA-L (igzip) when the build found it. The build option
 // KV_INFLATE chooses which one the reader uses; the differential fuzzer and the
-// decoder benchmark use both.
+// decoder benchmark compare them. libdeflate is no streaming decoder: the
+// reader uses it for whole members (whole_member.h) and zlib for the rest.
 //
 // Use: SetInput with the first compressed bytes, then Decode into the caller's
 // output until it reports End or a failure; when InputLeft() is 0 and the
@@ -35,10 +36,16 @@ class RawInflater {
   virtual InflateStatus Decode(std::uint8_t* out, std::size_t room, std::size_t& written) = 0;
 };
 
-enum class InflaterKind { Zlib, Isal };
+enum class InflaterKind {
+  Zlib,
+  Isal,
+  Libdeflate,  // whole members by libdeflate where they fit, zlib streaming otherwise
+};
 
 #if defined(KV_INFLATE_ISAL)
 inline constexpr InflaterKind kReaderInflater = InflaterKind::Isal;
+#elif defined(KV_INFLATE_LIBDEFLATE)
+inline constexpr InflaterKind kReaderInflater = InflaterKind::Libdeflate;
 #else
 inline constexpr InflaterKind kReaderInflater = InflaterKind::Zlib;
 #endif
@@ -47,8 +54,8 @@ inline constexpr InflaterKind kReaderInflater = InflaterKind::Zlib;
 bool InflaterBuilt(InflaterKind kind);
 const char* InflaterName(InflaterKind kind);
 
-// A new decoder at the start of a stream; nullptr when it could not be made
-// (no memory, or not built).
+// A new streaming decoder at the start of a stream (zlib's for Libdeflate);
+// nullptr when it could not be made (no memory, or not built).
 std::unique_ptr<RawInflater> MakeRawInflater(InflaterKind kind = kReaderInflater);
 
 // The decoders themselves (raw_inflater_zlib.cpp, raw_inflater_isal.cpp).

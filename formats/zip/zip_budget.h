@@ -35,6 +35,9 @@ class ZipOutputBudget {
   // Decoded bytes still allowed.
   std::uint64_t Remaining() const { return remaining_; }
 
+  // Compressed bytes still allowed to be read.
+  std::uint64_t ReadRemaining() const { return readRemaining_; }
+
   // Takes up to `count` decoded bytes and returns how many were granted.
   std::uint64_t Take(std::uint64_t count) { return Grant(remaining_, count); }
   // Takes up to `count` compressed bytes to read and returns how many were granted.

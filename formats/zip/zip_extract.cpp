@@ -5,13 +5,16 @@
 // end of the file; the decoded bytes collect in one window of the entry's
 // WindowSize that is handed to the hook whenever it is full, and once more at
 // the end of a deflated member. Records and windows may split anywhere across
-// the blocks.
+// the blocks. A build with libdeflate decodes members that fit its cap whole
+// first (whole_member.h) and hands them out in the same windows.
 
 #include <algorithm>
 #include <climits>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 
 #include "platform/files/file_reads.h"
 #include "formats/zip/raw_inflater.h"
@@ -173,6 +176,49 @@ ZipExtractResult Inflate(InflaterKind kind, CompressedInput& input, WindowDelive
   }
 }
 
+#if defined(KV_HAVE_LIBDEFLATE)
+// A deflated member decoded whole by libdeflate, then handed out exactly as
+// Inflate would: full windows, then what is left (maybe nothing) as the last.
+// Nothing when the member is not taken: over the cap, more than the member
+// limit or the budget would let streaming decode or read, a short read, or
+// anything libdeflate refuses or decodes to another size than declared. Up to
+// then nothing is charged and nothing is handed out, so streaming starts
+// from the member's start as if this had not been tried.
+std::optional<ZipExtractResult> InflateWhole(ZipEntry& entry, WindowDelivery& delivery, std::size_t inputRoom,
+                                             std::uint8_t* window, std::size_t windowSize) {
+  const std::uint64_t inFile = entry.ArchiveSize > entry.DataPos ? entry.ArchiveSize - entry.DataPos : 0;
+  const std::uint64_t compressed = std::min(entry.Sizes.CompressedSize, inFile);
+  const std::uint64_t decoded = entry.Sizes.UncompressedSize;
+  if (compressed > entry.WholeMemberCap || decoded > entry.WholeMemberCap || decoded > entry.MemberLimit) {
+    return std::nullopt;
+  }
+  if (entry.Budget != nullptr && (decoded > entry.Budget->Remaining() || compressed > entry.Budget->ReadRemaining())) {
+    return std::nullopt;
+  }
+  if (!entry.WholeMember) entry.WholeMember = WholeMemberDecoder::Make();
+  if (!entry.WholeMember) return std::nullopt;
+  WholeMemberDecoder& decoder = *entry.WholeMember;
+  const std::span<std::uint8_t> input = decoder.Input(static_cast<std::size_t>(compressed));
+  if (input.size() != compressed || !ReadExactlyAt(entry.Archive.Get(), entry.DataPos, input)) return std::nullopt;
+  if (!decoder.Decode(input.size(), static_cast<std::size_t>(decoded))) return std::nullopt;
+
+  // Streaming reads block by block up to the one where the stream ends.
+  if (entry.Budget != nullptr) {
+    const std::uint64_t blocks = (decoder.InputUsed() + inputRoom - 1) / inputRoom;
+    static_cast<void>(entry.Budget->TakeRead(std::min<std::uint64_t>(blocks * inputRoom, compressed)));
+  }
+  std::span<const std::uint8_t> left = decoder.Decoded();
+  while (left.size() >= windowSize) {
+    std::copy_n(left.data(), windowSize, window);
+    const ZipExtractResult status = delivery.Deliver(windowSize, false);
+    if (status != ZipExtractResult::Ok) return status;
+    left = left.subspan(windowSize);
+  }
+  std::copy_n(left.data(), left.size(), window);
+  return delivery.Deliver(left.size(), true);
+}
+#endif
+
 // At least one byte, and no more than the decoders count in 32 bits.
 std::size_t UsableSize(std::size_t size) {
   return std::clamp<std::size_t>(size, 1, std::numeric_limits<std::uint32_t>::max() - kInputSlack);
@@ -198,6 +244,11 @@ ZipExtractResult Decode(ZipEntry& entry, ZipWindowHook& hook) {
   CompressedInput input(entry, compressedSize, inputRoom);
   WindowDelivery delivery(entry, hook, window.get());
   if (entry.Local.Method == 0) return CopyStored(input, delivery, window.get(), windowSize);
+#if defined(KV_HAVE_LIBDEFLATE)
+  if (entry.Inflater == InflaterKind::Libdeflate) {
+    if (const auto whole = InflateWhole(entry, delivery, inputRoom, window.get(), windowSize)) return *whole;
+  }
+#endif
   return Inflate(entry.Inflater, input, delivery, inputBuffer.get(), inputRoom, window.get(), windowSize);
 }
 

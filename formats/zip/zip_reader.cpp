@@ -245,6 +245,7 @@ void ZipClose(ZipEntry& entry) {
   entry.DirectoryBlockPos = 0;
   entry.LocalBlock.clear();
   entry.LocalBlock.shrink_to_fit();
+  entry.WholeMember.reset();
   if (entry.Status == ZipStatus::Ok) entry.Status = ZipStatus::NoMoreMembers;
 }
 

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "formats/zip/raw_inflater.h"
 #include "formats/zip/zip_budget.h"
 #include "formats/zip/zip_records.h"
+#include "formats/zip/whole_member.h"
 #include "formats/zip/zip_window.h"
 
 namespace kv {
@@ -80,6 +82,9 @@ struct ZipEntry {
   ZipPump Pump;                                 // may be empty
   // The raw DEFLATE decoder; the build's choice unless a comparison asks for another.
   InflaterKind Inflater = kReaderInflater;
+  // With Libdeflate: the largest compressed and decoded size of a member
+  // decoded whole.
+  std::uint64_t WholeMemberCap = kZipWholeMemberCap;
 
   // The reader's state.
   std::string Name;  // the current member's name as stored after its local header
@@ -103,6 +108,8 @@ struct ZipEntry {
   std::vector<std::uint8_t> DirectoryBlock;
   std::uint64_t DirectoryBlockPos = 0;
   std::vector<std::uint8_t> LocalBlock;
+  // The whole-member path's decoder and buffers, made at its first member.
+  std::unique_ptr<WholeMemberDecoder> WholeMember;
 };
 
 // Opens the archive and positions `entry` on its first member; the outcome is

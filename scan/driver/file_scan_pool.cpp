@@ -9,9 +9,10 @@ namespace kv {
 
 namespace {
 
-// How long the calling thread waits for a result before it looks for a stop
-// again: a stop is seen well within a second.
-constexpr auto kStopCheckInterval = std::chrono::milliseconds(50);
+// How long the calling thread waits for a result before it pumps and looks
+// for a stop again: a window that scans this way gets its events handled
+// every few milliseconds, as between the files of a single-threaded scan.
+constexpr auto kStopCheckInterval = std::chrono::milliseconds(5);
 
 }  // namespace
 
@@ -48,6 +49,12 @@ FileScanPool::FileScanPool(ScanContext& context, const ArchiveLimits& limits, un
     worker->context.callbacks.Pump = [this, &options = worker->context.options] {
       if (stop_.load(std::memory_order_relaxed)) options.StopRequested = true;
     };
+    if (context.callbacks.ArchiveProgress) {
+      worker->context.callbacks.ArchiveProgress = [this](std::uint64_t bytesOut, std::uint32_t memberSize) {
+        const std::lock_guard lock(progressMutex_);
+        progress_ = {bytesOut, memberSize, true};
+      };
+    }
     worker->context.callbacks.PassedOver = [&list = worker->passedOver](const std::string& path,
                                                                         const std::string& reason) {
       list.push_back({path, reason});
@@ -113,9 +120,20 @@ void FileScanPool::DeliverWaiting(std::unique_lock<std::mutex>& lock) {
     context_.counters += result.Counters;
     stopDelivered_ = result.Stopped;
   }
+  ShowProgress();
   context_.callbacks.PumpEvents();
   if (context_.options.StopRequested && !stop_) StopWorkers();
   lock.lock();
+}
+
+void FileScanPool::ShowProgress() {
+  if (!context_.callbacks.ArchiveProgress) return;
+  Progress newest;
+  {
+    const std::lock_guard lock(progressMutex_);
+    newest = std::exchange(progress_, {});
+  }
+  if (newest.Fresh) context_.callbacks.ArchiveProgress(newest.BytesOut, newest.MemberSize);
 }
 
 void FileScanPool::Work(Worker& worker) {

@@ -15,6 +15,11 @@
 // its open descriptor), so memory and descriptors stay flat however large the
 // tree.
 //
+// The workers call none of the context's callbacks: the calling thread passes
+// on what they pass over (in order, as above) and the newest progress of an
+// archive member any of them decodes (ScanCallbacks::ArchiveProgress), once
+// per wait, so a window shows it from its own thread.
+//
 // A stop (the context's StopRequested, seen on the calling thread) reaches the
 // workers at once: a worker cuts its archive member short and files not yet
 // started are dropped. The report then gets the results in order up to and
@@ -87,6 +92,8 @@ class FileScanPool {
   // result whose turn has come; notices a stop.
   void DeliverWaiting(std::unique_lock<std::mutex>& lock);
   void StopWorkers();
+  // On the calling thread: the newest member progress, if any came since.
+  void ShowProgress();
 
   ScanContext& context_;
   std::vector<std::unique_ptr<Worker>> workers_;
@@ -102,6 +109,16 @@ class FileScanPool {
   bool closing_ = false;
   bool stopDelivered_ = false;  // a stopped file's result was added: nothing more is
   std::atomic<bool> stop_ = false;  // read by the workers once per decoded window
+
+  // The newest member progress of any worker; its own lock, taken once per
+  // decoded window.
+  struct Progress {
+    std::uint64_t BytesOut = 0;
+    std::uint32_t MemberSize = 0;
+    bool Fresh = false;
+  };
+  std::mutex progressMutex_;
+  Progress progress_;
 };
 
 }  // namespace kv

@@ -37,8 +37,12 @@
 //
 // With Workers above 1 the files of a folder entry are scanned by that many
 // threads (file_scan_pool.h) while the walk stays on the calling thread; the
-// report and the counters are the same as with one. The window scans on one
-// thread: its pump must run between the files.
+// report and the counters are the same as with one. The calling thread walks,
+// shows each file it hands over (ScanCallbacks::SetStatus), pumps while it
+// waits for results and adds them to the report, so a window that scans this
+// way stays live and its Stop is seen within a few milliseconds; the workers
+// call none of the callbacks (the calling thread passes on their archive
+// progress).
 
 #include <cstddef>
 #include <functional>
@@ -84,6 +88,9 @@ class ScanDriver {
   // ending in "/". The findings are in the report, the counts in the context's
   // counters.
   void ScanResource(const std::string& path);
+
+  // The threads of the next folder entries (at least 1).
+  void SetWorkers(unsigned workers) { setup_.Workers = workers < 1 ? 1 : workers; }
 
  private:
   void ScanEntry(const std::string& path);

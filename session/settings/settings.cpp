@@ -1,5 +1,8 @@
 #include "session/settings/settings.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -36,6 +39,12 @@ void Note(std::vector<WriteStatus>& failures, WriteStatus status) {
 
 }  // namespace
 
+unsigned ScanThreadCount(unsigned threads) {
+  if (threads >= 1) return std::min(threads, kMaxScanThreads);
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online < 1 ? 1 : static_cast<unsigned>(std::min<long>(online, kMaxScanThreads));
+}
+
 SettingsLocation DefaultSettingsLocation() { return {ProgramFolder(), SettingsFilePath()}; }
 
 std::string SettingsLocation::SettingsFolder() const {
@@ -56,6 +65,9 @@ Settings LoadSettings(const SettingsLocation& where, std::uint16_t unsetLanguage
   settings.InternetActive = ini.ReadBool("internet", "active", false);
   settings.SaveLog = ini.ReadBool("SaveLog", "Active", true);
   settings.ScanAllFiles = ini.ReadBool("AllFiles", "Active", false);
+  const std::int32_t threads = ini.ReadInteger("Options", "Threads", 0);
+  settings.ScanThreads =
+      threads >= 1 && threads <= static_cast<std::int32_t>(kMaxScanThreads) ? static_cast<unsigned>(threads) : 0;
   if (settings.SaveLog) settings.LogFileName = ini.ReadString("Logfile", "Active", DefaultLogFileName(where));
   // The language is a 16-bit value: only the low 16 bits of what is stored count.
   settings.LanguageNumber = ini.Holds("Langue", "Setup")

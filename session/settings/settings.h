@@ -62,6 +62,11 @@ struct Settings {
   bool InternetActive = false;  // the internet-mode toggle SpeedButton7 is down
   bool SaveLog = true;          // SalvaReport1 is checked: save the report after a scan
   bool ScanAllFiles = false;    // ControllaTuttiFile1 is checked: every file is scanned, whatever its extension
+  // "Options"/"Threads": the threads that scan a folder's files, 1 to
+  // kMaxScanThreads (1: the files one after another on the window's thread);
+  // 0 when the file names none or a number out of range: one per core.
+  // Read only: no control changes it, and the window never writes it.
+  unsigned ScanThreads = 0;
   // The file name of the log dialogs SaveDialog1 and OpenDialog2. Empty when
   // SaveLog was off at start; written back whatever SaveLog says.
   std::string LogFileName;
@@ -78,6 +83,12 @@ struct Settings {
   bool KeepResourceListFile = false;
   bool KeepDownloadListFile = false;
 };
+
+inline constexpr unsigned kMaxScanThreads = 64;
+
+// The threads a scan uses for the setting `threads`: itself, or for 0 the
+// processors online now (at most kMaxScanThreads).
+unsigned ScanThreadCount(unsigned threads);
 
 // Reads "auto.cfg" and the keys read at start, in the order the main window
 // needs them. `Resources` is left empty: it is read later in the window's

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,6 +74,20 @@ TEST_F(SettingsTest, LanguageIsA16BitNumber) {
     config_.Write("KARVELON.INI", std::string("[Langue]\r\nSetup=") + c.stored + "\r\n");
     EXPECT_EQ(LoadSettings(where_).LanguageNumber, c.expected) << c.stored;
   }
+}
+
+TEST_F(SettingsTest, ThreadsOutOfRangeMeanOnePerCore) {
+  struct Case {
+    const char* stored;
+    unsigned expected;
+  };
+  const Case cases[] = {{"1", 1}, {"4", 4}, {"64", 64}, {"65", 0}, {"0", 0}, {"-2", 0}, {"many", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    config_.Write("KARVELON.INI", std::string("[options]\r\nthreads=") + c.stored + "\r\n");
+    EXPECT_EQ(LoadSettings(where_).ScanThreads, c.expected) << c.stored;
+  }
+  EXPECT_EQ(ScanThreadCount(3), 3u);
+  EXPECT_EQ(ScanThreadCount(0), std::min<unsigned>(std::thread::hardware_concurrency(), kMaxScanThreads));
 }
 
 TEST_F(SettingsTest, OnlyASettingsFileWithoutALanguageLeavesItToTheLocale) {

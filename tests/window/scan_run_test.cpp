@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "catalogue/message_numbers.h"
@@ -273,11 +274,16 @@ TEST_F(ScanRunTest, StopInALargeFolderEndsTheRunAtTheNextEntry) {
   WriteResourceList({many});
   Window();
 
-  // Stop arrives once a tenth of the folder was scanned.
+  // Stop arrives once the status line has shown a tenth of the folder (the
+  // window may handle its events more than once per file when it scans on
+  // several threads).
   auto* status1 = Find<QLabel>("status1");
-  int seenBeforeStop = 0;
+  std::set<QString> shown;
   DuringScan(
-      [&] { return status1->text().startsWith(QString::fromStdString(many + "file")) && ++seenBeforeStop == 60; },
+      [&] {
+        if (status1->text().startsWith(QString::fromStdString(many + "file"))) shown.insert(status1->text());
+        return shown.size() == 60;
+      },
       [&] { Find<QPushButton>("SpeedButton2")->click(); });
   StartCommandRun();
 

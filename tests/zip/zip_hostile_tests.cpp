@@ -161,6 +161,49 @@ TEST_P(ZipHostileAt, CraftedMembers) {
          });
        },
        ZipExtractResult::BadData, {}},
+      // Fixed blocks with symbols the format reserves: a literal/length
+      // symbol of 286 and a distance symbol of 30. zlib refuses both;
+      // libdeflate decodes them (the first as a length of 258, the second as
+      // a distance beyond 32768), which is why its whole-member path is not
+      // the reader's default. Each member declares the size libdeflate gives
+      // it, so that the path would take it.
+      {"fixed block with the reserved literal/length symbol 286",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) {
+           m.RawData = Bytes{0x73, 0x1c, 0x03, 0x00};  // 'A', then symbol 286 with distance 1
+           m.CentralUncompressedSize = 259;
+         });
+       },
+       ZipExtractResult::BadData, {}},
+      {"fixed block with the reserved distance symbol 30",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) {
+           // 40000 stored zero bytes, then a final fixed block: length 3,
+           // distance symbol 30 with 13 extra bits, end of block.
+           Bytes stream{0x00, 0x40, 0x9c, 0xbf, 0x63};
+           stream.resize(stream.size() + 40000, 0);
+           stream.insert(stream.end(), {0x03, 0x3e, 0x00, 0x00, 0x00});
+           m.RawData = stream;
+           m.CentralUncompressedSize = 40003;
+         });
+       },
+       ZipExtractResult::BadData, {}},
+      // A dynamic block header whose code lengths repeat more times than
+      // there are lengths left; zlib refuses it, libdeflate decodes 9798 bytes.
+      {"dynamic block whose code lengths repeat past their count",
+       [] {
+         return WithFollower([](ZipMemberSpec& m) {
+           m.RawData = Bytes{
+               0xed, 0xcb, 0x41, 0x0e, 0x82, 0x30, 0x10, 0x00, 0xc0, 0xbb, 0xaf, 0xd8, 0xaf, 0x35, 0xb2, 0x04, 0x22, 0x69,
+               0x4d, 0x5b, 0x30, 0xfe, 0x5e, 0x1e, 0xe1, 0x71, 0xee, 0x1f, 0x79, 0x83, 0x32, 0x63, 0xbb, 0xc5, 0x88, 0x12,
+               0xaf, 0xda, 0xff, 0x0f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5d, 0xd7, 0x75, 0x5d, 0xd7, 0x75, 0x5d, 0xd7,
+               0x75, 0x5d, 0xd7, 0x75, 0x5d, 0xd7, 0x75, 0x5d, 0xd7, 0x75, 0x5d, 0xd7, 0x75, 0x5d, 0xd7, 0x75, 0x4d, 0x5b,
+               0x30, 0xfe, 0x5e, 0x1e, 0xe1, 0x71, 0xee, 0x33, 0xe3, 0x59, 0x6a, 0xcc, 0x2d, 0x63, 0x6d, 0xc7, 0x92, 0x3d,
+               0x4a, 0x5d, 0xa2, 0xe7, 0xbb, 0xf5, 0x19, 0x79, 0x65, 0xff, 0x75, 0x5d, 0xd7, 0x75, 0x5d, 0xd7};
+           m.CentralUncompressedSize = 9798;
+         });
+       },
+       ZipExtractResult::BadData, {}},
       {"method that is neither stored nor deflated goes to the inflater",
        [] { return WithFollower([](ZipMemberSpec& m) { m.RawData = ToBytes("plain bytes"); }, 12); },
        ZipExtractResult::BadData, {}},

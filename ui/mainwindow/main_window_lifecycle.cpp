@@ -56,6 +56,9 @@ void TMain::FormCreate() {
   internetPage_->SetModeOn(settings.InternetActive);
   salvaReport1_->setChecked(settings.SaveLog);
   controllaTuttiFile1_->setChecked(settings.ScanAllFiles);
+  // Every scan of the window (by hand, the schedule's, internet mode's) goes
+  // through the one driver.
+  driver_.SetWorkers(ScanThreadCount(settings.ScanThreads));
   reportPage_->SetLogFileName(settings.LogFileName);
   catalogue_.SetLanguageNumber(settings.LanguageNumber);
   // Without Debian's qt6-translations-l10n Qt's texts stay English.
