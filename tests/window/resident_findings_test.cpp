@@ -3,6 +3,7 @@
 // scanner told the window while it ran; and a clear text when no scanner
 // answers.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>

@@ -26,8 +26,11 @@ ResidentStatusQuery::ResidentStatusQuery(QString socketPath, QObject* parent)
   });
 }
 
+ResidentStatusQuery::~ResidentStatusQuery() { disconnect(&socket_, nullptr, this, nullptr); }
+
 void ResidentStatusQuery::Ask() {
-  if (Asking()) return;
+  if (asking_) return;
+  asking_ = true;
   status_.clear();
   // Emitted from the event loop, so that the caller sees every answer the same way.
   timeout_.start();
@@ -47,7 +50,8 @@ void ResidentStatusQuery::Ask() {
 }
 
 void ResidentStatusQuery::Finish(bool answered) {
-  if (!timeout_.isActive()) return;  // already answered
+  if (!asking_) return;  // already answered
+  asking_ = false;
   timeout_.stop();
   socket_.abort();
   std::vector<ReportedFinding> findings;

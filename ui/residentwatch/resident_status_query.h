@@ -28,7 +28,9 @@ class ResidentStatusQuery : public QObject {
 
   // Starts a question; one already under way goes on instead.
   void Ask();
-  bool Asking() const { return socket_.state() != QLocalSocket::UnconnectedState || timeout_.isActive(); }
+  // A question under way is dropped without an answer.
+  ~ResidentStatusQuery() override;
+  bool Asking() const { return asking_; }
 
  signals:
   // `running` false: no answer (and no findings).
@@ -41,6 +43,7 @@ class ResidentStatusQuery : public QObject {
   QLocalSocket socket_;
   QTimer timeout_;
   QByteArray status_;
+  bool asking_ = false;
 };
 
 }  // namespace kv

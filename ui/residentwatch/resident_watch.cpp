@@ -23,6 +23,8 @@ ResidentWatch::ResidentWatch(QString socketPath, std::vector<std::string> unitPl
   });
 }
 
+ResidentWatch::~ResidentWatch() { disconnect(&socket_, nullptr, this, nullptr); }
+
 void ResidentWatch::Start() {
   TryConnect();
   if (socket_.state() != QLocalSocket::ConnectedState) retry_.start();
