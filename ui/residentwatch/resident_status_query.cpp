@@ -32,8 +32,9 @@ void ResidentStatusQuery::Ask() {
   if (asking_) return;
   asking_ = true;
   status_.clear();
-  // Emitted from the event loop, so that the caller sees every answer the same way.
   timeout_.start();
+  // Even "not running" is answered from the event loop, so that the caller
+  // sees every answer come the same way.
   if (socketPath_.isEmpty()) {
     QTimer::singleShot(0, this, [this] { Finish(false); });
     return;
@@ -55,7 +56,9 @@ void ResidentStatusQuery::Finish(bool answered) {
   timeout_.stop();
   socket_.abort();
   std::vector<ReportedFinding> findings;
-  if (answered) findings = FindingsInStatus(std::string_view(status_.constData(), static_cast<std::size_t>(status_.size())));
+  if (answered) {
+    findings = FindingsInStatus(std::string_view(status_.constData(), static_cast<std::size_t>(status_.size())));
+  }
   status_.clear();
   emit Answered(answered, findings);
 }
