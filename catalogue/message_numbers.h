@@ -286,6 +286,11 @@ inline constexpr MessageNumber kNotScannedDamagedArchive = 711;
 inline constexpr MessageNumber kResidentRunning = 730;
 inline constexpr MessageNumber kResidentStopped = 731;       // with how to start it
 inline constexpr MessageNumber kResidentNotInstalled = 732;
+// Its latest findings, asked for from the Report page.
+inline constexpr MessageNumber kResidentFindingsButton = 733;  // also the caption of their window
+inline constexpr MessageNumber kResidentFindingsLatest = 734;
+inline constexpr MessageNumber kResidentFindingsNone = 735;
+inline constexpr MessageNumber kResidentFindingsNotRunning = 736;
 
 // Paths named when the window is started, and the upgrade before a scheduled scan.
 inline constexpr MessageNumber kNotScannedNoSuchEntry = 770;    // report line of a path that is not there
@@ -353,6 +358,7 @@ inline constexpr std::array kMessageNumbersInUse = std::to_array<MessageNumber>(
     kSignaturesNoImportedSet, kSignaturesSetUnusable, kSignaturesShippedUnknown,
     kNotScannedCannotDecode, kNotScannedDamagedArchive,
     kResidentRunning, kResidentStopped, kResidentNotInstalled,
+    kResidentFindingsButton, kResidentFindingsLatest, kResidentFindingsNone, kResidentFindingsNotRunning,
     kNotScannedNoSuchEntry, kScheduleUpdateFirst, kHintScheduleUpdateFirst,
 });
 

@@ -57,6 +57,7 @@ MainWindowSetup WindowTest::Setup(int colourDepth) {
   if (clock) setup.Clock = clock;
   if (updateKey) setup.UpdateKey = *updateKey;
   setup.NotificationBus = notificationBus.value_or("unix:path=" + folder / "run/no-notification-bus");
+  if (residentSocket) setup.ResidentSocket = *residentSocket;
   return setup;
 }
 

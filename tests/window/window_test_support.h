@@ -72,6 +72,9 @@ class WindowTest : public GuiTest {
   // The D-Bus address the window's desktop notifications go to; unset: a
   // bus that is not there, so that no test reaches the desktop's own.
   std::optional<std::string> notificationBus;
+  // The socket of the system's resident scanner the window watches and asks;
+  // unset: none.
+  std::optional<std::string> residentSocket;
   std::unique_ptr<TMain> window_;
 };
 

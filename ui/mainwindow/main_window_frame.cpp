@@ -223,7 +223,8 @@ QWidget* TMain::CreatePages() {
                                                  .SalvaReport1 = salvaReport1_,
                                                  .Allargafinestra1 = allargafinestra1_,
                                                  .Driver = setup_.Driver.Link,
-                                                 .Drives = [this] { return drivesPage_->Drives(); }},
+                                                 .Drives = [this] { return drivesPage_->Drives(); },
+                                                 .ResidentSocket = setup_.ResidentSocket},
                                notebook1_);
   internetPage_ = new InternetPage(services_,
                                    InternetPageSources{.Watches = watchTable_,

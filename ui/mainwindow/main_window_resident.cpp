@@ -1,7 +1,8 @@
 // The window and the system's resident scanner: its state in the status line
 // (and as the status line's tooltip, which hints do not replace), and each of
 // its findings as a desktop notification, since the user who opened the file
-// may never look at the window.
+// may never look at the window; the Report page keeps them for its list of
+// the scanner's findings.
 
 #include <QLabel>
 
@@ -9,6 +10,7 @@
 #include "ui/desktopnotice/desktop_notifier.h"
 #include "ui/mainwindow/list_entries.h"
 #include "ui/mainwindow/main_window.h"
+#include "ui/mainwindow/report_page.h"
 
 namespace kv {
 
@@ -20,6 +22,7 @@ void TMain::WatchResidentScanner() {
   connect(residentWatch_, &ResidentWatch::Found, this, [this](const QString& path, const QString& signature) {
     const QString body = DisplayPath(path.toStdString()) + '\n' + signature;
     DesktopNotifier(QString::fromStdString(setup_.NotificationBus)).Notify(Text(msg::kQuestionCaption), body);
+    reportPage_->AddResidentFinding(path, signature);
   });
   residentWatch_->Start();
   ShowResidentState(residentWatch_->State());

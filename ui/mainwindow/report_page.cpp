@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "catalogue/message_numbers.h"
@@ -56,6 +57,22 @@ ReportPage::ReportPage(const PageServices& services, ReportPageSources sources, 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(memo1_);
+
+  residentButton_ = Named(new QPushButton(this), "ResidentFindingsButton");
+  SetTag(*residentButton_, msg::kResidentFindingsButton);
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->setContentsMargins(4, 4, 4, 4);
+  buttonRow->addStretch();
+  buttonRow->addWidget(residentButton_);
+  layout->addLayout(buttonRow);
+  residentQuery_ = new ResidentStatusQuery(QString::fromStdString(sources_.ResidentSocket), this);
+  connect(residentButton_, &QPushButton::clicked, this, &ReportPage::ResidentFindingsClick);
+  connect(residentQuery_, &ResidentStatusQuery::Answered, this,
+          [this](bool running, const std::vector<ReportedFinding>& findings) {
+            residentButton_->setEnabled(true);
+            if (!residentFindings_) residentFindings_ = new ResidentFindingsDialog([this](MessageNumber number) { return services_.Text(number); }, this);
+            residentFindings_->Show(running, MergedFindings(findings, toldFindings_));
+          });
 
   // One list-box item per report entry: each is drawn from its entry.
   sources_.Report.SetEntryAdded([this](std::size_t) { memo1_->addItem(QStringLiteral(" ")); });
@@ -170,6 +187,21 @@ int ReportPage::InfectedFileAction(int action, const QString& actionText) {
   const int result = StartInfectedFileAction(action, actionText, sources_.Report, services, this);
   RepaintViews();
   return result;
+}
+
+}  // namespace kv
+
+namespace kv {
+
+void ReportPage::AddResidentFinding(const QString& path, const QString& signature) {
+  toldFindings_.push_back({path.toStdString(), signature.toStdString()});
+  if (toldFindings_.size() > kMaxToldFindings) toldFindings_.erase(toldFindings_.begin());
+}
+
+void ReportPage::ResidentFindingsClick() {
+  // One question at a time: the button comes back with the answer.
+  residentButton_->setEnabled(false);
+  residentQuery_->Ask();
 }
 
 }  // namespace kv

@@ -3,7 +3,8 @@
 // the ReportListBox: one item per report entry, each drawn from its entry.
 // The commands save the report as a log now, open a log file in a viewer,
 // open the enlarged report window (from whose action list an action on the
-// infected files starts) and print the report.
+// infected files starts) and print the report. Below the list, a button
+// asks the system's resident scanner for its latest findings.
 
 #include <QPointer>
 #include <QString>
@@ -19,9 +20,12 @@
 #include "ui/actions/action_animation.h"
 #include "ui/logviewer/log_viewer.h"
 #include "ui/mainwindow/page_services.h"
+#include "ui/mainwindow/resident_findings_dialog.h"
+#include "ui/residentwatch/resident_status_query.h"
 #include "ui/reportdrawing/report_drawing.h"
 
 class QAction;
+class QPushButton;
 
 namespace kv {
 
@@ -36,6 +40,7 @@ struct ReportPageSources {
   QAction* Allargafinestra1 = nullptr;  // disabled while the enlarged report is open
   DriverLink Driver;                    // the resident scanner, told to hold off during an action
   std::function<std::vector<std::string>()> Drives;  // offered as destinations of copy and move
+  std::string ResidentSocket;  // the system's resident scanner, asked for its findings; empty: none
 };
 
 class ReportPage : public QWidget {
@@ -43,6 +48,7 @@ class ReportPage : public QWidget {
 
  public:
   static constexpr int kHorizontalExtent = 1024;
+  static constexpr std::size_t kMaxToldFindings = 100;
 
   ReportPage(const PageServices& services, ReportPageSources sources, QWidget* parent = nullptr);
 
@@ -79,6 +85,14 @@ class ReportPage : public QWidget {
   // report repaint afterwards. Returns what StartInfectedFileAction came to.
   int InfectedFileAction(int action, const QString& actionText);
 
+  // A finding the resident scanner told the window of while it runs; the
+  // findings window lists it even when the scanner has forgotten it.
+  void AddResidentFinding(const QString& path, const QString& signature);
+  // Asks the resident scanner for its findings; the findings window opens
+  // once it answers or is given up on.
+  void ResidentFindingsClick();
+  ResidentFindingsDialog* ResidentFindings() const { return residentFindings_; }
+
  signals:
   // The enlarged report's action list asks for an action on the infected
   // files: the window decides whether it can start now.
@@ -99,6 +113,10 @@ class ReportPage : public QWidget {
   std::string openDialog2FileName_;  // OpenDialog2's file name
 
   TimgLBox* memo1_ = nullptr;
+  QPushButton* residentButton_ = nullptr;
+  ResidentStatusQuery* residentQuery_ = nullptr;
+  QPointer<ResidentFindingsDialog> residentFindings_;
+  std::vector<ReportedFinding> toldFindings_;  // the latest kMaxToldFindings
 };
 
 }  // namespace kv

@@ -1,5 +1,7 @@
 #include "ui/residentwatch/resident_watch.h"
 
+#include "platform/driverlink/resident_findings.h"
+
 namespace kv {
 
 namespace {
@@ -20,6 +22,8 @@ ResidentWatch::ResidentWatch(QString socketPath, std::vector<std::string> unitPl
     retry_.start();
   });
 }
+
+ResidentWatch::~ResidentWatch() { disconnect(&socket_, nullptr, this, nullptr); }
 
 void ResidentWatch::Start() {
   TryConnect();
@@ -48,9 +52,10 @@ void ResidentWatch::TryConnect() {
 void ResidentWatch::ReadLines() {
   pending_ += socket_.readAll();
   for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
-    const QList<QByteArray> fields = pending_.left(end).split('\t');
+    const std::optional<ReportedFinding> finding =
+        ParseFindingLine(std::string_view(pending_.constData(), static_cast<std::size_t>(end)));
     pending_.remove(0, end + 1);
-    if (fields.size() >= 2) emit Found(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]));
+    if (finding) emit Found(QString::fromStdString(finding->Path), QString::fromStdString(finding->Signature));
   }
   if (pending_.size() > kMaxLineLength) socket_.abort();
 }

@@ -27,6 +27,8 @@ class ResidentWatch : public QObject {
 
   // Connects now (and again whenever the connection is lost).
   void Start();
+  // A connection still open says nothing on the way out.
+  ~ResidentWatch() override;
   ResidentState State() const { return state_; }
 
  signals:
