@@ -23,7 +23,6 @@ struct FileScanner::ZipWalk {
   // opened at the first such member, walked forward alongside.
   std::unique_ptr<ArchiveReader> OtherMethods;
   bool OtherMethodsTried = false;
-  ArchiveMember OtherMember;
 };
 
 std::optional<bool> FileScanner::ScanZipArchive(const Source& source, const std::string& displayName,
@@ -124,13 +123,12 @@ bool FileScanner::ScanZipMemberByLibarchive(ZipWalk& walk, const std::string& me
     walk.OtherMethods = std::move(opened.Reader);
   }
   if (!walk.OtherMethods) return sayUnsupported();
-  for (;;) {
-    const ArchiveStatus status = walk.OtherMethods->Next(walk.OtherMember);
-    if (status != ArchiveStatus::Ok) {
+  for (ArchiveMember other;;) {
+    if (walk.OtherMethods->Next(other) != ArchiveStatus::Ok) {
       walk.OtherMethods.reset();
       return sayUnsupported();
     }
-    if (walk.OtherMember.Name == memberName && walk.OtherMember.Type == ArchiveMemberType::Regular) break;
+    if (other.Name == memberName && other.Type == ArchiveMemberType::Regular) break;
   }
   ArchiveReader& reader = *walk.OtherMethods;
   MemberBytes bytes{[&reader, &method](ZipWindowHook& hook) {
